@@ -1,0 +1,124 @@
+// Number input: one buffer over the input descriptor, filled a line at a time
+// when the input is a terminal, and the reading of C integer literals on it.
+#include "console/console.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace vectores {
+
+// Far beyond any element, small enough that no digit string can overflow.
+constexpr long saturation = 1L << 40;
+
+// Waits for more input, with everything written so far on the screen first.
+// A terminal gives one line per read, echoed as it is typed, so after it the
+// cursor stands at the start of the next line. A read error counts as the end
+// of the input: there is nothing more to be read from it either way.
+static bool refill(console& con)
+{
+    if (con.in_ended)
+        return false;
+    flush(con);
+    for (;;) {
+        ssize_t r = ::read(con.in_fd, con.in, sizeof con.in);
+        if (r > 0) {
+            con.in_len = static_cast<std::size_t>(r);
+            con.in_at = 0;
+            if (con.in_echoed && con.in[r - 1] == '\n')
+                con.at_line_start = true;
+            return true;
+        }
+        if (r < 0 && errno == EINTR)
+            continue;
+        con.in_ended = true;
+        return false;
+    }
+}
+
+// The next character, left unread; -1 at the end of the input.
+static int peek(console& con)
+{
+    if (con.in_at == con.in_len && !refill(con))
+        return -1;
+    return static_cast<unsigned char>(con.in[con.in_at]);
+}
+
+static void take(console& con)
+{
+    ++con.in_at;
+}
+
+static bool is_space(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The value of c as a digit of the given base, or -1.
+static int digit(int c, int base)
+{
+    int d = -1;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+    return d < base ? d : -1;
+}
+
+number_read read_number(console& con, long& value)
+{
+    int c = peek(con);
+    while (is_space(c)) {
+        take(con);
+        c = peek(con);
+    }
+    if (c < 0)
+        return number_read::end;
+
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        take(con);
+        c = peek(con);
+    }
+    if (digit(c, 10) < 0)
+        return number_read::not_a_number;
+
+    int base = 10;
+    if (c == '0') {
+        take(con);
+        c = peek(con);
+        if (c == 'x' || c == 'X') {
+            take(con);
+            c = peek(con);
+            if (digit(c, 16) < 0)
+                return number_read::not_a_number;
+            base = 16;
+        } else {
+            base = 8;  // a lone 0 is octal too: the same zero
+        }
+    }
+
+    long magnitude = 0;
+    for (int d = digit(c, base); d >= 0; d = digit(c, base)) {
+        magnitude = magnitude * base + d;
+        if (magnitude > saturation)
+            magnitude = saturation;
+        take(con);
+        c = peek(con);
+    }
+    value = negative ? -magnitude : magnitude;
+    return number_read::number;
+}
+
+void discard_line(console& con)
+{
+    for (int c = peek(con); c >= 0; c = peek(con)) {
+        take(con);
+        if (c == '\n')
+            return;
+    }
+}
+
+} // namespace vectores

@@ -1,0 +1,37 @@
+// One run, from the length screen to the closing pause. There is no way back
+// and no second run: each screen comes once, in this order.
+#include "dialogue/flow.h"
+
+#include "dialogue/entry.h"
+
+namespace vectores {
+
+// Clear-and-pause: the line ends, the prompt with the cursor behind it, one
+// key, and then an empty screen for what comes next.
+static void pause_then_clear(console& con, const char* prompt, const char* rest)
+{
+    put_line_ends(con, 2);
+    put(con, prompt);
+    put(con, rest);
+    getch(con);
+    clrscr(con);
+}
+
+void run(workspace& w, console& con)
+{
+    clrscr(con);
+    enter_length(w, con);
+    clrscr(con);
+
+    enter_vector1(w, con);
+    pause_then_clear(con, "Presione una tecla para continuar...", "");
+    enter_vector2(w, con);
+    pause_then_clear(con, "Presione una tecla para continuar...", "");
+
+    // The closing pause leaves the last screen as it stands.
+    put_line_ends(con, 3);
+    put(con, "PRESIONE UNA TECLA PARA TERMINAR...");
+    getch(con);
+}
+
+} // namespace vectores

@@ -57,7 +57,7 @@ void enter_vector1(workspace& w, console& con)
     put_line_ends(con, 1);
     put(con, "No debe repetir datos en el vector 1.");
     put_line_ends(con, 2);
-    for (w.i = 0; w.i < w.n && w.i < max_length; ++w.i) {
+    for (w.i = 0; within(w.i, w.n); ++w.i) {
         w.a[w.i] = ask_element(con, static_cast<element>(w.i + 1));
         w.c[w.i] = w.a[w.i];
         w.e[w.i] = w.a[w.i];
@@ -70,7 +70,7 @@ void enter_vector2(workspace& w, console& con)
     put_line_ends(con, 1);
     put(con, "No debe repetir datos en el vector 2.");
     put_line_ends(con, 2);
-    for (w.i = 0; w.i < w.n && w.i < max_length; ++w.i)
+    for (w.i = 0; within(w.i, w.n); ++w.i)
         w.b[w.i] = ask_element(con, static_cast<element>(w.i + 1));
 }
 

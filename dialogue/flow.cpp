@@ -3,6 +3,7 @@
 #include "dialogue/flow.h"
 
 #include "dialogue/entry.h"
+#include "results/stages.h"
 
 namespace vectores {
 
@@ -27,6 +28,12 @@ void run(workspace& w, console& con)
     pause_then_clear(con, "Presione una tecla para continuar...", "");
     enter_vector2(w, con);
     pause_then_clear(con, "Presione una tecla para continuar...", "");
+
+    union_stage(w, con);
+    pause_then_clear(con, "Presione una tecla para mostrar la intersección de ", "los dos vectores.");
+    intersection_stage(w, con);
+    pause_then_clear(con, "Presione una tecla para mostrar el segundo vector ", "adicionado al primero.");
+    addition_stage(w, con);
 
     // The closing pause leaves the last screen as it stands.
     put_line_ends(con, 3);

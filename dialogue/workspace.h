@@ -26,4 +26,11 @@ struct workspace {
     element k = 0;                  // scan index: outer scans, result-list display
 };
 
+// True while idx is a position below len that the vectors really have: the
+// loops over the vectors stay inside them whatever the workspace holds.
+constexpr bool within(element idx, element len)
+{
+    return idx >= 0 && idx < len && idx < max_length;
+}
+
 } // namespace vectores

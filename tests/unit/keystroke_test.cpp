@@ -1,0 +1,60 @@
+// Which bytes make one keystroke: each case is the bytes of exactly one key.
+#include "console/keystroke.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace vectores {
+namespace {
+
+struct key_case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+    bool ends_by_timeout;  // complete only when no further byte comes
+};
+
+void PrintTo(const key_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Keystroke : public ::testing::TestWithParam<key_case> {};
+
+TEST_P(Keystroke, TakesEveryByteOfTheKeyAndNoMore)
+{
+    const key_case& c = GetParam();
+    keystroke key;
+    key.utf8 = c.utf8;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+        int wait = keystroke_feed(key, static_cast<unsigned char>(c.bytes[i]));
+        bool last = i + 1 == c.bytes.size();
+        if (last && !c.ends_by_timeout)
+            EXPECT_EQ(wait, 0) << "byte " << i << " should end the key";
+        else
+            EXPECT_GT(wait, 0) << "byte " << i << " should not end the key";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
+    key_case{"letter", "a", true, false},
+    key_case{"enter", "\r", true, false},
+    key_case{"control_d", "\x04", true, false},
+    key_case{"up_csi", "\x1b[A", true, false},
+    key_case{"up_ss3", "\x1bOA", true, false},
+    key_case{"f1_ss3", "\x1bOP", true, false},
+    key_case{"f5", "\x1b[15~", true, false},
+    key_case{"ctrl_right", "\x1b[1;5C", true, false},
+    key_case{"f1_linux_console", "\x1b[[A", true, false},
+    key_case{"alt_x", "\x1bx", true, false},
+    key_case{"lone_escape", "\x1b", true, true},
+    key_case{"enye_utf8", "\xc3\xb1", true, false},
+    key_case{"euro_utf8", "\xe2\x82\xac", true, false},
+    key_case{"emoji_utf8", "\xf0\x9f\x98\x80", true, false},
+    key_case{"enye_latin1", "\xf1", false, false}),
+    [](const ::testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vectores

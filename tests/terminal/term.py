@@ -1,0 +1,150 @@
+"""A real terminal for the tests: a private tmux server with one 80x25 pane.
+
+Every wait polls the screen every 50 ms up to a deadline and, when it runs
+out, fails with the screen as it stood between markers, so that a failure
+shows what a person would have seen.
+"""
+
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+
+WIDTH, HEIGHT = 80, 25
+DEADLINE = 5.0
+
+
+class ScreenError(AssertionError):
+    pass
+
+
+class Terminal:
+    """A pane running `command` (a shell command line) in a fresh tmux server.
+    "{dir}" in the command stands for a directory of the terminal's own."""
+
+    def __init__(self, command, env=None):
+        self.dir = tempfile.mkdtemp(prefix="vectores-term-")
+        self.socket = os.path.join(self.dir, "tmux.sock")
+        config = os.path.join(self.dir, "tmux.conf")
+        with open(config, "w") as f:
+            # No status line: the pane gets all 25 lines. A pane whose program
+            # has ended stays, so its last screen can still be read.
+            f.write("set -g status off\nset -g remain-on-exit on\nset -g history-limit 100\n")
+        self.env = dict(os.environ)
+        self.env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        self.env.pop("TMUX", None)
+        if env:
+            self.env.update(env)
+        self.config = config
+        self.sent = []
+        self._tmux("new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), "sh", "-c",
+                   command.replace("{dir}", quoted(self.dir)))
+
+    def _tmux(self, *args):
+        result = subprocess.run(
+            ["tmux", "-u", "-S", self.socket, "-f", self.config, *args],
+            env=self.env, capture_output=True, text=True, timeout=10)
+        if result.returncode != 0:
+            raise ScreenError(f"tmux {' '.join(args)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def close(self):
+        try:
+            self._tmux("kill-server")
+        except (ScreenError, subprocess.TimeoutExpired):
+            pass
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # Reading what the terminal shows.
+
+    def screen(self):
+        """The 25 lines of the pane, without trailing blanks."""
+        text = self._tmux("capture-pane", "-p", "-t", "0")
+        lines = [line.rstrip() for line in text.split("\n")][:HEIGHT]
+        return lines + [""] * (HEIGHT - len(lines))
+
+    def cursor(self):
+        x, y = self._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def dead(self):
+        return self._tmux("display-message", "-p", "-t", "0", "#{pane_dead}").strip() == "1"
+
+    def pane_pid(self):
+        return int(self._tmux("display-message", "-p", "-t", "0", "#{pane_pid}").strip())
+
+    def pane_tty(self):
+        return self._tmux("display-message", "-p", "-t", "0", "#{pane_tty}").strip()
+
+    def dump(self):
+        lines = "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(self.screen()))
+        return (f"--- screen (cursor {self.cursor()}) ---\n{lines}\n--- end of screen ---\n"
+                f"keys sent: {self.sent[-10:]}")
+
+    # Waiting for what the terminal should show.
+
+    def wait_until(self, check, what, deadline=DEADLINE):
+        end = time.monotonic() + deadline
+        while True:
+            if check():
+                return
+            if time.monotonic() > end:
+                raise ScreenError(f"waited {deadline} s for {what}\n{self.dump()}")
+            time.sleep(0.05)
+
+    def wait_for(self, text):
+        """Waits for a line that holds text."""
+        self.wait_until(lambda: any(text in line for line in self.screen()), repr(text))
+
+    def wait_for_screen(self, expected, cursor=None):
+        """Waits for the screen to start with the expected lines, every line
+        after them empty, and the cursor, given as 1-based (column, line)
+        with column 1 the first, to be there."""
+        want = list(expected) + [""] * (HEIGHT - len(expected))
+
+        def matches():
+            if self.screen() != want:
+                return False
+            return cursor is None or self.cursor() == (cursor[0] - 1, cursor[1] - 1)
+
+        shown = "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(expected))
+        self.wait_until(matches, f"the screen\n{shown}\nwith the cursor at {cursor}")
+
+    def wait_for_end(self):
+        self.wait_until(self.dead, "the program to end")
+
+    def stays(self, check, what, period=0.5):
+        """Fails if check stops holding within period: a wait that should go on."""
+        end = time.monotonic() + period
+        while time.monotonic() < end:
+            if not check():
+                raise ScreenError(f"{what} did not hold\n{self.dump()}")
+            time.sleep(0.05)
+
+    # Typing.
+
+    def type(self, text):
+        """Types text literally; a "\\n" in it is the Enter key."""
+        for i, part in enumerate(text.split("\n")):
+            if i > 0:
+                self.key("Enter")
+            if part:
+                self.sent.append(part)
+                self._tmux("send-keys", "-t", "0", "-l", part)
+
+    def key(self, name):
+        """Presses a key by tmux's name for it: Up, F1, C-c, Escape..."""
+        self.sent.append(name)
+        self._tmux("send-keys", "-t", "0", name)
+
+
+def quoted(path):
+    return shlex.quote(str(path))

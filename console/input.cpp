@@ -13,12 +13,13 @@ constexpr long saturation = 1L << 40;
 // Waits for more input, with everything written so far on the screen first.
 // A terminal gives one line per read, echoed as it is typed, so after it the
 // cursor stands at the start of the next line. A read error counts as the end
-// of the input: there is nothing more to be read from it either way.
+// of the input: there is nothing more to be read from it either way. So does
+// output that can no longer be written, so that the run ends at once.
 static bool refill(console& con)
 {
-    if (con.in_ended)
-        return false;
     flush(con);
+    if (con.in_ended || con.out_failed)
+        return false;  // with the output gone, nobody would see what is asked
     for (;;) {
         ssize_t r = ::read(con.in_fd, con.in, sizeof con.in);
         if (r > 0) {

@@ -58,11 +58,13 @@ class Run:
     """The program in a terminal, wrapped so that the terminal's settings
     before and after it and its exit status can be read afterwards."""
 
-    def __init__(self, program, redirect="", shell_prefix=""):
-        self.term = Terminal(f"stty -g > {{dir}}/before; {shell_prefix}{quoted(program)} {redirect}; "
+    def __init__(self, program, redirect="", files=None):
+        # The wrapper catches the signals the keyboard sends to the whole
+        # group, so that it outlives the program and records how it ended.
+        self.term = Terminal(f"trap : INT QUIT; stty -g > {{dir}}/before; {quoted(program)} {redirect}; "
                              f"echo $? > {{dir}}/status.new; stty -g > {{dir}}/after; "
                              # The shell stays, so that no message of tmux's disturbs the screen.
-                             f"mv {{dir}}/status.new {{dir}}/status; exec sleep 600")
+                             f"mv {{dir}}/status.new {{dir}}/status; exec sleep 600", files=files)
         self.files = self.term.dir
 
     def read(self, name):
@@ -275,6 +277,112 @@ def test_wide_lists_wrap_where_the_terminal_wraps(program):
         screen = []
         for line in union_screen(a, b, a + b):
             screen += [line[i:i + 80] for i in range(0, len(line), 80)] or [""]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+
+
+# Interruptions: the terminal is always given back as it was.
+
+def expect_status(r, status):
+    if r.status() != status:
+        raise ScreenError(f"exit status {r.status()}, expected {status}")
+
+
+def signal_test(where, sig):
+    keys = {signal.SIGINT: "C-c", signal.SIGQUIT: "C-\\"}
+
+    def test(program):
+        with Run(program) as r:
+            t = r.term
+            t.wait_for(LENGTH.strip())
+            if where == "pause":
+                t.type("1\n5\n")
+                t.wait_for(P1)
+            else:
+                t.type("2\n5\n")
+                t.wait_for("Elemento 2:")
+            if sig in keys:
+                t.key(keys[sig])
+            else:
+                os.kill(r.program_pid(), sig)
+            expect_status(r, 128 + sig)
+            r.settings_kept()
+    return test
+
+
+for _sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+    for _where in ("pause", "prompt"):
+        globals()[f"test_{_sig.name.lower()}_at_{_where}"] = signal_test(_where, _sig)
+
+
+def test_suspend_and_resume(program):
+    with Terminal("exec bash --norc --noprofile -i", env={"PS1": "$ "}) as t:
+        d = quoted(t.dir)
+        t.wait_for("$")
+        t.type(f"stty -g > {d}/before; clear\n")
+        t.wait_for_screen(["$"])
+        t.type(f"{quoted(program)}\n")
+        t.wait_for(LENGTH.strip())
+        t.key("C-z")  # at a number prompt
+        t.wait_for("Stopped")
+        t.type(f"stty -g > {d}/at_prompt; fg\n")
+        t.wait_for(quoted(program))
+        t.type("2\n")
+        t.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
+        t.type("1 2\n")
+        t.wait_for(P1)
+        t.key("C-z")  # at a pause
+        t.wait_for("Stopped")
+        t.type(f"stty -g > {d}/at_pause; fg\n")
+        t.wait_for(quoted(program))
+        t.key("k")  # one key, no Enter, not shown, still ends the pause
+        t.wait_for_screen(headings(2) + ["Elemento 1:"], cursor=(13, 4))
+        t.type("3 4\n")
+        for shown in (P1, P2, P3, CLOSING):
+            t.wait_for(shown)
+            t.key("x")
+        t.wait_for("$")
+        t.type(f"echo $? > {d}/status; stty -g > {d}/after\n")
+        after = os.path.join(t.dir, "after")
+        t.wait_until(lambda: os.path.exists(after) and os.path.getsize(after) > 0, "the shell's last command")
+
+        def read(name):
+            with open(os.path.join(t.dir, name)) as f:
+                return f.read().strip()
+        if read("status") != "0":
+            raise ScreenError(f"exit status {read('status')}, expected 0")
+        for name in ("at_prompt", "at_pause", "after"):
+            if read(name) != read("before"):
+                raise ScreenError(f"settings {name} differ:\nbefore {read('before')}\n{name} {read(name)}")
+
+
+# Numbers from elsewhere.
+
+def test_numbers_from_a_file_keys_from_the_terminal(program):
+    with Run(program, redirect="< {dir}/numbers", files={"numbers": "1\n5\n6\n"}) as r:
+        t = r.term
+        screen = headings(1) + ["Elemento 1:", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        t.stays(lambda: not r.ended(), "the pause waiting for the keyboard")
+        t.key("x")
+        screen = headings(2) + ["Elemento 1:", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        for _ in range(4):
+            t.key("x")
+        expect_status(r, 0)
+        screen = addition_screen([5], [6])
+        t.wait_for_screen(screen, cursor=at_end(screen))
+
+
+def test_no_controlling_terminal(program):
+    """Output on a terminal that is nobody's controlling terminal: no key can
+    be read, so nothing waits."""
+    with Terminal("exec sleep 600", files={"numbers": "1\n5\n6\n"}) as t:
+        numbers = os.path.join(t.dir, "numbers")
+        with open(numbers) as given, open(t.pane_tty(), "w") as screen_fd:
+            done = subprocess.run(["setsid", "-w", program], stdin=given, stdout=screen_fd, timeout=10)
+        if done.returncode != 0:
+            raise ScreenError(f"exit status {done.returncode}, expected 0")
+        screen = addition_screen([5], [6])
         t.wait_for_screen(screen, cursor=at_end(screen))
 
 

@@ -22,10 +22,14 @@ class ScreenError(AssertionError):
 
 class Terminal:
     """A pane running `command` (a shell command line) in a fresh tmux server.
-    "{dir}" in the command stands for a directory of the terminal's own."""
+    "{dir}" in the command stands for a directory of the terminal's own, which
+    holds the given files (name: text) before the command starts."""
 
-    def __init__(self, command, env=None):
+    def __init__(self, command, env=None, files=None):
         self.dir = tempfile.mkdtemp(prefix="vectores-term-")
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(text)
         self.socket = os.path.join(self.dir, "tmux.sock")
         config = os.path.join(self.dir, "tmux.conf")
         with open(config, "w") as f:

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""vectores writing where its output cannot go, and reading with no terminal.
+
+    outputs.py --list           the names of the tests
+    outputs.py PROGRAM NAME     runs one test against the built program
+"""
+
+import os
+import signal
+import subprocess
+import sys
+
+NUMBERS = b"20\n" + b" ".join(str(v).encode() for v in range(1, 41)) + b"\n"
+
+
+def run(program, stdout, ignore_sigpipe=False, stdin=subprocess.PIPE):
+    def child():
+        os.setsid()  # no controlling terminal: nothing may wait for a key
+        if ignore_sigpipe:
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+    p = subprocess.Popen([program], stdin=stdin, stdout=stdout, preexec_fn=child)
+    try:
+        if stdin == subprocess.PIPE:
+            p.stdin.write(NUMBERS)
+            p.stdin.close()
+        return p.wait(timeout=5)
+    except BrokenPipeError:
+        return p.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        raise AssertionError("the program did not end within 5 s")
+
+
+def closed_pipe():
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
+
+
+def test_closed_pipe_ends_it_by_sigpipe(program):
+    status = run(program, closed_pipe())
+    assert status == -signal.SIGPIPE, f"status {status}, expected death by SIGPIPE"
+
+
+def test_closed_pipe_with_sigpipe_ignored_fails(program):
+    status = run(program, closed_pipe(), ignore_sigpipe=True)
+    assert status == 1, f"status {status}, expected 1"
+
+
+def test_full_device_fails(program):
+    with open("/dev/full", "wb") as full:
+        status = run(program, full)
+    assert status == 1, f"status {status}, expected 1"
+
+
+def test_no_terminal_at_all_completes(program):
+    status = run(program, subprocess.DEVNULL)
+    assert status == 0, f"status {status}, expected 0"
+
+
+def test_keyboard_input_with_output_gone_does_not_wait(program):
+    """Numbers from a pipe that never ends: once the output has failed, the
+    program asks for nothing more."""
+    read_end, write_end = os.pipe()
+    try:
+        status = run(program, closed_pipe(), ignore_sigpipe=True, stdin=read_end)
+    finally:
+        os.close(write_end)
+    assert status == 1, f"status {status}, expected 1"
+
+
+TESTS = {name[len("test_"):]: f for name, f in sorted(globals().items()) if name.startswith("test_")}
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(TESTS))
+        sys.exit(0)
+    try:
+        TESTS[sys.argv[2]](os.path.abspath(sys.argv[1]))
+    except AssertionError as e:
+        print(f"FAIL {sys.argv[2]}: {e}", file=sys.stderr)
+        sys.exit(1)
+    print(f"ok {sys.argv[2]}")

@@ -1,26 +1,47 @@
 # make        builds build/vectores
 # make run    builds and starts it
-# make check  builds and runs every test
+# make check  builds and runs every test: the tests of the program, the same
+#             tests once more under the sanitizers, and a short fuzzing smoke
+# make fuzz   fuzzes for longer (FUZZ_SECONDS each target)
 BUILD := build
+FUZZ_SECONDS := 300
+BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux python3 locales clang libclang-rt-14-dev procps util-linux
+JOBS := $(shell nproc)
 
-.PHONY: all build run check clean
+.PHONY: all build run check fuzz fuzz-build clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	@tools/need-packages g++ cmake make pkg-config libncurses-dev
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-
-build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --parallel
+build:
+	@tools/need-packages $(BUILD_PACKAGES)
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) --parallel $(JOBS)
 
 run: build
 	@$(BUILD)/vectores
 
 check:
-	@tools/need-packages g++ cmake make pkg-config libncurses-dev libgtest-dev tmux python3 locales
+	@tools/need-packages $(TEST_PACKAGES)
 	$(MAKE) build
-	ctest --test-dir $(BUILD) --output-on-failure --parallel $$(nproc)
+	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+	@test -f $(BUILD)/sanitize/CMakeCache.txt || cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug \
+	    -DVECTORES_SANITIZE=ON -DVECTORES_TERMINAL_TESTS=OFF
+	cmake --build $(BUILD)/sanitize --parallel $(JOBS)
+	ctest --test-dir $(BUILD)/sanitize --output-on-failure --parallel $(JOBS)
+	$(MAKE) fuzz-build
+	ctest --test-dir $(BUILD)/fuzz --output-on-failure --parallel $(JOBS)
+
+fuzz-build:
+	@test -f $(BUILD)/fuzz/CMakeCache.txt || cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++ -DVECTORES_FUZZ=ON
+	cmake --build $(BUILD)/fuzz --parallel $(JOBS)
+
+fuzz: fuzz-build
+	for target in reader run; do \
+	    $(BUILD)/fuzz/tests/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	        $(BUILD)/fuzz/tests/fuzz/corpus-$$target tests/fuzz/corpus/$$target || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD)

@@ -3,13 +3,16 @@
 # make check  builds and runs every test: the tests of the program, the same
 #             tests once more under the sanitizers, and a short fuzzing smoke
 # make fuzz   fuzzes for longer (FUZZ_SECONDS each target)
+# make install  installs the program and its manual page (PREFIX, DESTDIR)
+# make bench    measures a whole run: instructions, allocations, memory, time
 BUILD := build
 FUZZ_SECONDS := 300
+PREFIX ?= /usr/local
 BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux python3 locales clang libclang-rt-14-dev procps util-linux
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base tmux python3 locales clang libclang-rt-14-dev procps util-linux
 JOBS := $(shell nproc)
 
-.PHONY: all build run check fuzz fuzz-build clean
+.PHONY: all build run check fuzz fuzz-build install bench clean
 
 all: build
 
@@ -42,6 +45,13 @@ fuzz: fuzz-build
 	    $(BUILD)/fuzz/tests/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	        $(BUILD)/fuzz/tests/fuzz/corpus-$$target tests/fuzz/corpus/$$target || exit 1; \
 	done
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+bench: build
+	@tools/need-packages valgrind time
+	@tools/bench $(BUILD)/vectores
 
 clean:
 	rm -rf $(BUILD)

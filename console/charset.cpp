@@ -27,8 +27,8 @@ void charset_open(console& con)
     if (con.utf8)
         return;
     iconv_t cd = iconv_open(codeset, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        con.utf8 = true;  // no converter for it: UTF-8 is still the best guess
+    if (cd == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv_open failed
+        con.utf8 = true;                       // no converter for it: UTF-8 is still the best guess
         return;
     }
     con.converter = cd;
@@ -53,7 +53,7 @@ static std::size_t convert(console& con, const char* text, std::size_t len, char
         if (iconv(cd, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1))
             break;
         if (errno != EILSEQ && errno != EINVAL)
-            break;  // no room left: keep what fits
+            break; // no room left: keep what fits
         if (out_left == 0)
             break;
         *out++ = '?';
@@ -77,13 +77,14 @@ const char* in_locale_charset(console& con, const char* text, std::size_t& len)
             len = con.kept[i].len;
             return con.store + con.kept[i].at;
         }
-    // No charset makes a text more than four times longer than its UTF-8.
+    // A terminal charset makes no text longer than twice its UTF-8.
     std::size_t room = sizeof con.store - con.store_len;
-    if (con.kept_count == sizeof con.kept / sizeof con.kept[0] || room < 4 * len)
-        return text;  // never with this program's texts; UTF-8 beats nothing
+    if (con.kept_count == sizeof con.kept / sizeof con.kept[0] || room < 2 * len)
+        return text; // never with this program's texts; UTF-8 beats nothing
     char* at = con.store + con.store_len;
     std::size_t made = convert(con, text, len, at, room);
-    con.kept[con.kept_count++] = {text, static_cast<std::uint16_t>(con.store_len), static_cast<std::uint16_t>(made)};
+    con.kept[con.kept_count++] = {text, static_cast<std::uint16_t>(con.store_len),
+                                  static_cast<std::uint16_t>(made)};
     con.store_len += made;
     len = made;
     return at;

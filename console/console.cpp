@@ -27,7 +27,7 @@ void console_open(console& con, int in_fd, int out_fd)
     charset_open(con);
     con.out_tty = isatty(out_fd);
     if (!con.out_tty)
-        return;  // nothing to clear and nobody to wait for
+        return; // nothing to clear and nobody to wait for
     con.in_echoed = isatty(in_fd);
     look_up_clear(con);
     con.key_fd = open_keyboard(con);

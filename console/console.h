@@ -18,14 +18,14 @@ struct console {
     // Output: one buffer, written out before every wait.
     int out_fd = 1;
     bool out_tty = false;
-    bool out_failed = false;    // a write failed: nothing more is written
-    bool at_line_start = true;  // the cursor stands at the start of a line
+    bool out_failed = false;   // a write failed: nothing more is written
+    bool at_line_start = true; // the cursor stands at the start of a line
     std::size_t out_len = 0;
     char out[4096];
 
     // Texts arrive in UTF-8; for another charset each is converted once and kept.
     bool utf8 = true;
-    void* converter = nullptr;  // iconv descriptor; null for UTF-8
+    void* converter = nullptr; // iconv descriptor; null for UTF-8
     struct kept_text {
         const char* source;
         std::uint16_t at, len;
@@ -33,7 +33,7 @@ struct console {
     kept_text kept[32];
     std::size_t kept_count = 0;
     std::size_t store_len = 0;
-    char store[2048];
+    char store[4096];
 
     // Clearing: the terminal's own sequence, looked up once.
     std::size_t clear_len = 0;
@@ -41,14 +41,14 @@ struct console {
 
     // Number input: one buffer over the input descriptor.
     int in_fd = 0;
-    bool in_echoed = false;  // the terminal echoes each line on the screen we write to
-    bool in_ended = false;   // end of input seen: no read waits any more
+    bool in_echoed = false; // the terminal echoes each line on the screen we write to
+    bool in_ended = false;  // end of input seen: no read waits any more
     std::size_t in_len = 0, in_at = 0;
     char in[4096];
 
     // Keys come from the terminal itself, even when the numbers do not.
     int key_fd = -1;
-    bool key_fd_opened = false;  // key_fd is our own /dev/tty, to close
+    bool key_fd_opened = false; // key_fd is our own /dev/tty, to close
 };
 
 // Sets the console up over the given descriptors: the charset from the
@@ -61,9 +61,9 @@ bool console_close(console& con);
 
 // Writing. Texts are UTF-8 and are written in the charset of the locale.
 void put(console& con, const char* text);
-void put_number(console& con, long value);
+void put_number(console& con, long value, int blanks = 0); // blanks (up to 8) first
 void put_line_ends(console& con, int count);
-void start_line(console& con);  // a line end, unless the cursor is at a line start
+void start_line(console& con); // a line end, unless the cursor is at a line start
 void flush(console& con);
 
 // Clears the screen and puts the cursor in the top-left corner (terminals only).

@@ -19,7 +19,7 @@ static bool refill(console& con)
 {
     flush(con);
     if (con.in_ended || con.out_failed)
-        return false;  // with the output gone, nobody would see what is asked
+        return false; // with the output gone, nobody would see what is asked
     for (;;) {
         ssize_t r = ::read(con.in_fd, con.in, sizeof con.in);
         if (r > 0) {
@@ -97,7 +97,7 @@ number_read read_number(console& con, long& value)
                 return number_read::not_a_number;
             base = 16;
         } else {
-            base = 8;  // a lone 0 is octal too: the same zero
+            base = 8; // a lone 0 is octal too: the same zero
         }
     }
 

@@ -38,7 +38,7 @@ static void read_keystroke(int fd, bool utf8)
 {
     keystroke key;
     key.utf8 = utf8;
-    unsigned char byte;
+    unsigned char byte = 0;
     if (!read_byte(fd, byte, -1))
         return;
     for (int wait = keystroke_feed(key, byte); wait > 0; wait = keystroke_feed(key, byte))

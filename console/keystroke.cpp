@@ -8,9 +8,9 @@ namespace vectores {
 
 namespace {
 enum : int { start, escape, csi_first, csi, last_byte, utf8_tail, multibyte };
-constexpr int after_escape_ms = 50;   // a lone ESC key waits no longer than this
+constexpr int after_escape_ms = 50;     // a lone ESC key waits no longer than this
 constexpr int inside_sequence_ms = 200; // a sequence cut in two over a slow link
-}
+} // namespace
 
 int keystroke_feed(keystroke& key, unsigned char byte)
 {
@@ -56,7 +56,7 @@ int keystroke_feed(keystroke& key, unsigned char byte)
         [[fallthrough]];
     case csi:
         return byte >= 0x20 && byte <= 0x3F ? inside_sequence_ms : 0;
-    default:  // last_byte
+    default: // last_byte
         return 0;
     }
 }

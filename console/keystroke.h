@@ -8,9 +8,9 @@
 namespace vectores {
 
 struct keystroke {
-    bool utf8 = true;  // the terminal speaks UTF-8 (else: the locale's charset)
+    bool utf8 = true; // the terminal speaks UTF-8 (else: the locale's charset)
     int state = 0;
-    int pending = 0;   // continuation bytes still due for a UTF-8 character
+    int pending = 0; // continuation bytes still due for a UTF-8 character
     std::mbstate_t mb{};
 };
 

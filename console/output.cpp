@@ -26,48 +26,63 @@ void flush(console& con)
 
 void put_bytes(console& con, const char* bytes, std::size_t len)
 {
-    while (len > 0) {
-        if (con.out_len == sizeof con.out)
-            flush(con);
-        std::size_t room = sizeof con.out - con.out_len;
-        std::size_t part = len < room ? len : room;
+    while (len > sizeof con.out - con.out_len) {
+        std::size_t part = sizeof con.out - con.out_len;
         std::memcpy(con.out + con.out_len, bytes, part);
         con.out_len += part;
+        flush(con);
         bytes += part;
         len -= part;
     }
+    std::memcpy(con.out + con.out_len, bytes, len);
+    con.out_len += len;
 }
 
 void put(console& con, const char* text)
 {
     std::size_t len = 0;
-    const char* bytes = in_locale_charset(con, text, len);
+    const char* bytes =
+        con.converter == nullptr ? (len = std::strlen(text), text) : in_locale_charset(con, text, len);
     if (len == 0)
         return;
     put_bytes(con, bytes, len);
     con.at_line_start = bytes[len - 1] == '\n';
 }
 
-void put_number(console& con, long value)
+// Written straight into the buffer: the result screens are mostly numbers.
+void put_number(console& con, long value, int blanks)
 {
-    char digits[24];
-    char* p = digits + sizeof digits;
-    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                                        : static_cast<unsigned long>(value);
+    constexpr std::size_t widest = 20; // "-9223372036854775808"
+    if (blanks < 0 || blanks > 8)
+        blanks = 0;
+    if (sizeof con.out - con.out_len < widest + 8)
+        flush(con);
+    char digits[widest];
+    char* p = digits + widest;
+    unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0)
         *--p = '-';
-    put_bytes(con, p, static_cast<std::size_t>(digits + sizeof digits - p));
+    char* to = con.out + con.out_len;
+    for (int i = 0; i < blanks; ++i)
+        *to++ = ' ';
+    while (p < digits + widest)
+        *to++ = *p++;
+    con.out_len = static_cast<std::size_t>(to - con.out);
     con.at_line_start = false;
 }
 
 void put_line_ends(console& con, int count)
 {
-    for (int i = 0; i < count; ++i)
-        put_bytes(con, "\n", 1);
+    for (int i = 0; i < count; ++i) {
+        if (con.out_len == sizeof con.out)
+            flush(con);
+        con.out[con.out_len++] = '\n';
+    }
     if (count > 0)
         con.at_line_start = true;
 }

@@ -10,7 +10,7 @@ namespace {
 // tputs hands the bytes to a callback with no room for context; this is it,
 // set only for the one call that looks the sequence up.
 console* collecting = nullptr;
-}
+} // namespace
 
 static int collect(int c)
 {
@@ -29,7 +29,7 @@ void look_up_clear(console& con)
     const char* seq = nullptr;
     if (setupterm(nullptr, con.out_fd, &err) == 0 && err == 1) {
         seq = tigetstr("clear");
-        if (seq == reinterpret_cast<char*>(-1))
+        if (seq == reinterpret_cast<char*>(-1)) // NOLINT(performance-no-int-to-ptr): not a string capability
             seq = nullptr;
     }
     con.clear_len = 0;

@@ -13,13 +13,13 @@ namespace vectores {
 namespace {
 struct termios saved;              // the settings before key mode
 volatile sig_atomic_t key_fd = -1; // the terminal in key mode, or -1
-}
+} // namespace
 
 // TCSANOW everywhere: TCSAFLUSH would throw away what was typed ahead.
 static void make_key_mode(struct termios& t)
 {
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    t.c_lflag |= NOFLSH;   // Ctrl-C or Ctrl-Z must not throw typed-ahead input away
+    t.c_lflag |= NOFLSH;                       // Ctrl-C or Ctrl-Z must not throw typed-ahead input away
     t.c_iflag &= ~static_cast<tcflag_t>(IXON); // Ctrl-S and Ctrl-Q are keys like any other here
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
@@ -31,7 +31,7 @@ bool enter_key_mode(int fd)
     if (tcgetattr(fd, &t) != 0)
         return false;
     saved = t;
-    key_fd = fd;  // before the change, so that a signal now still restores
+    key_fd = fd; // before the change, so that a signal now still restores
     make_key_mode(t);
     if (tcsetattr(fd, TCSANOW, &t) != 0) {
         key_fd = -1;
@@ -46,7 +46,7 @@ void leave_key_mode()
     if (fd < 0)
         return;
     tcsetattr(fd, TCSANOW, &saved);
-    key_fd = -1;  // after the change, so that a signal before it still restores
+    key_fd = -1; // after the change, so that a signal before it still restores
 }
 
 // Everything below runs in signal handlers: async-signal-safe calls only.
@@ -63,7 +63,7 @@ static void install(int sig, void (*handler)(int))
     struct sigaction sa = {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;  // an interrupted read goes on; it is not the end of input
+    sa.sa_flags = SA_RESTART; // an interrupted read goes on; it is not the end of input
     sigaction(sig, &sa, nullptr);
 }
 
@@ -91,7 +91,7 @@ extern "C" void on_stop_signal(int sig)
 {
     int saved_errno = errno;
     restore_terminal();
-    raise_by_default(sig);  // the process stops here until SIGCONT
+    raise_by_default(sig); // the process stops here until SIGCONT
     install(sig, on_stop_signal);
     int fd = key_fd;
     struct termios t;

@@ -13,14 +13,15 @@ void compute_intersection(workspace& w)
             if (w.b[w.k] == w.a[w.i] && w.pos < meet_capacity) {
                 w.d[w.pos] = w.b[w.k];
                 ++w.pos;
-                w.i = w.n;  // the loop's own step carries it past the end
+                w.i = w.n; // the loop's own step carries it past the end
             }
 }
 
 void intersection_stage(workspace& w, console& con)
 {
     compute_intersection(w);
-    show_result(w, con, "INTERSECCION", w.n, "Intersección de los dos vectores.", {w.d, w.pos, meet_capacity});
+    show_result(w, con, "INTERSECCION", w.n, "Intersección de los dos vectores.",
+                {w.d, w.pos, meet_capacity});
 }
 
 } // namespace vectores

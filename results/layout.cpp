@@ -6,16 +6,15 @@ namespace vectores {
 
 // Each entry as two blanks and its value in decimal; nothing behind the last.
 // The index runs in the workspace, and never past the list's own array.
-static void element_list(console& con, const element* entries, element count, element capacity, element& index)
+static void element_list(console& con, const element* entries, element count, element capacity,
+                         element& index)
 {
-    for (index = 0; index < count && index < capacity; ++index) {
-        put(con, "  ");
-        put_number(con, entries[index]);
-    }
+    for (index = 0; index < count && index < capacity; ++index)
+        put_number(con, entries[index], 2);
 }
 
-void show_result(workspace& w, console& con, const char* title, element length,
-                 const char* caption, result_list list)
+void show_result(workspace& w, console& con, const char* title, element length, const char* caption,
+                 result_list list)
 {
     put(con, title);
     put_line_ends(con, 2);

@@ -8,7 +8,7 @@ namespace vectores {
 
 void compute_union(workspace& w)
 {
-    w.nec = static_cast<element>(w.n - 1);  // the last entry of vector 1's copy
+    w.nec = static_cast<element>(w.n - 1); // the last entry of vector 1's copy
     for (w.k = 0; within(w.k, w.n); ++w.k) {
         w.i = 0;
         while (within(w.i, w.n) && w.b[w.k] != w.a[w.i])
@@ -18,7 +18,7 @@ void compute_union(workspace& w)
             w.c[w.nec] = w.b[w.k];
         }
     }
-    ++w.nec;  // from the last position to the count
+    ++w.nec; // from the last position to the count
 }
 
 void union_stage(workspace& w, console& con)

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int in = memfd_create("in", MFD_CLOEXEC);
     if (in < 0 || ::write(in, data, size) != static_cast<ssize_t>(size) || lseek(in, 0, SEEK_SET) != 0)
         __builtin_trap();
-    static vectores::console con;  // large: kept out of the fuzzer's stack
+    static vectores::console con; // large: kept out of the fuzzer's stack
     con = vectores::console{};
     vectores::console_open(con, in, -1);
 

@@ -16,7 +16,8 @@ static int memory_file(const char* name)
 
 fed_console::fed_console(const std::string& input) : in_(memory_file("in")), out_(memory_file("out"))
 {
-    if (::write(in_, input.data(), input.size()) != static_cast<ssize_t>(input.size()) || lseek(in_, 0, SEEK_SET) != 0)
+    if (::write(in_, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
+        lseek(in_, 0, SEEK_SET) != 0)
         throw std::runtime_error("feeding the input");
     console_open(con_, in_, out_);
 }

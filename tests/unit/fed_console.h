@@ -8,16 +8,16 @@
 namespace vectores::testing {
 
 class fed_console {
-public:
+  public:
     explicit fed_console(const std::string& input);
     ~fed_console();
     fed_console(const fed_console&) = delete;
     fed_console& operator=(const fed_console&) = delete;
 
     console& get() { return con_; }
-    std::string output();  // everything written so far
+    std::string output(); // everything written so far
 
-private:
+  private:
     int in_ = -1;
     int out_ = -1;
     console con_;

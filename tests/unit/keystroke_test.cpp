@@ -13,7 +13,7 @@ struct key_case {
     const char* name;
     std::string bytes;
     bool utf8;
-    bool ends_by_timeout;  // complete only when no further byte comes
+    bool ends_by_timeout; // complete only when no further byte comes
 };
 
 void PrintTo(const key_case& c, std::ostream* os)
@@ -38,6 +38,7 @@ TEST_P(Keystroke, TakesEveryByteOfTheKeyAndNoMore)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
     key_case{"letter", "a", true, false},
     key_case{"enter", "\r", true, false},
@@ -55,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
     key_case{"emoji_utf8", "\xf0\x9f\x98\x80", true, false},
     key_case{"enye_latin1", "\xf1", false, false}),
     [](const ::testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace
 } // namespace vectores

@@ -21,7 +21,10 @@ struct outcome {
 };
 constexpr outcome end{number_read::end};
 constexpr outcome bad{number_read::not_a_number};
-constexpr outcome num(long v) { return {number_read::number, v}; }
+constexpr outcome num(long v)
+{
+    return {number_read::number, v};
+}
 
 void PrintTo(const outcome& o, std::ostream* os)
 {
@@ -33,7 +36,7 @@ void PrintTo(const outcome& o, std::ostream* os)
 
 struct reading_case {
     const char* input;
-    std::vector<outcome> reads;  // one read after another, until the end
+    std::vector<outcome> reads; // one read after another, until the end
 };
 
 void PrintTo(const reading_case& c, std::ostream* os)
@@ -57,6 +60,7 @@ TEST_P(NumberReading, GivesEachNumberAndStopsWhereItEnds)
 
 constexpr long huge = 1L << 40;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Notation, NumberReading, ::testing::Values(
     reading_case{"17", {num(17), end}},
     reading_case{"010", {num(8), end}},
@@ -70,14 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Notation, NumberReading, ::testing::Values(
     reading_case{"0x1g", {num(1), bad}},
     reading_case{"99999999999999999999999", {num(huge), end}}, // saturated, never wrapped
     reading_case{"-99999999999999999999999", {num(-huge), end}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Spacing, NumberReading, ::testing::Values(
     reading_case{" \t\n\v\f\r 12 \n", {num(12), end}},
     reading_case{"1 2 3\n4", {num(1), num(2), num(3), num(4), end}},
     reading_case{"\n\n\n5", {num(5), end}},
     reading_case{"", {end, end}},
     reading_case{"   \n", {end, end}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(NotNumbers, NumberReading, ::testing::Values(
     reading_case{"abc", {bad}},
     reading_case{"0x", {bad}},
@@ -86,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(NotNumbers, NumberReading, ::testing::Values(
     reading_case{"+-5", {bad, num(-5)}},
     reading_case{"-", {bad, end}},
     reading_case{".5", {bad}}));
+// clang-format on
 
 TEST(DiscardLine, ThrowsAwayTheRestOfTheLineOnly)
 {
@@ -96,7 +105,7 @@ TEST(DiscardLine, ThrowsAwayTheRestOfTheLineOnly)
     EXPECT_EQ(read_number(fed.get(), value), number_read::number);
     EXPECT_EQ(value, 7);
     discard_line(fed.get());
-    discard_line(fed.get());  // nothing left: returns at once
+    discard_line(fed.get()); // nothing left: returns at once
     EXPECT_EQ(read_number(fed.get(), value), number_read::end);
 }
 
@@ -129,6 +138,7 @@ TEST_P(LengthEntry, TakesTheFirstLengthFrom0To20)
     EXPECT_EQ(fed.output(), expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Lengths, LengthEntry, ::testing::Values(
     length_case{"3\n", 3, 0},
     length_case{"0", 0, 0},
@@ -142,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LengthEntry, ::testing::Values(
     length_case{"x\n\n-\n+-5\n0x\n6", 6, 4},
     length_case{"", 0, 0},                    // end of input: 0
     length_case{"21", 0, 1}));
+// clang-format on
 
 TEST(VectorEntry, RefusesAnElementOutOfRangeAndAsksTheSameOneAgain)
 {
@@ -151,12 +162,11 @@ TEST(VectorEntry, RefusesAnElementOutOfRangeAndAsksTheSameOneAgain)
     enter_vector1(w, fed.get());
     EXPECT_EQ(w.a[0], -32768);
     EXPECT_EQ(w.a[1], 32767);
-    EXPECT_EQ(fed.output(),
-              "Ingrese los elementos del vector 1--->\n"
-              "No debe repetir datos en el vector 1.\n\n"
-              "Elemento 1: \nEl elemento debe ser un número entero de -32768 a 32767.\n"
-              "Elemento 1: \nEl elemento debe ser un número entero de -32768 a 32767.\n"
-              "Elemento 1: Elemento 2: ");
+    EXPECT_EQ(fed.output(), "Ingrese los elementos del vector 1--->\n"
+                            "No debe repetir datos en el vector 1.\n\n"
+                            "Elemento 1: \nEl elemento debe ser un número entero de -32768 a 32767.\n"
+                            "Elemento 1: \nEl elemento debe ser un número entero de -32768 a 32767.\n"
+                            "Elemento 1: Elemento 2: ");
 }
 
 TEST(VectorEntry, SeedsUnionAndAdditionWithVector1AndMakesUnreadElementsZero)

@@ -63,10 +63,11 @@ TEST_P(Stages, UnionIntersectionAndAddition)
     EXPECT_EQ(w.hasta, length);
     EXPECT_EQ(w.n, 2 * length);
     EXPECT_EQ(first(w.e, static_cast<element>(2 * w.hasta)), both);
-    EXPECT_EQ(first(w.a, length), c.a);  // no stage changes the vectors
+    EXPECT_EQ(first(w.a, length), c.a); // no stage changes the vectors
     EXPECT_EQ(first(w.b, length), c.b);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, Stages, ::testing::Values(
     stage_case{"example", {1, 2, 3}, {3, 4, 5}, {1, 2, 3, 4, 5}, {3}},
     stage_case{"repeats_in_vector2", {5, 6, 7, 8}, {8, 8, 1, 5}, {5, 6, 7, 8, 1}, {8, 8, 5}},
@@ -81,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Stages, ::testing::Values(
                {}},
     stage_case{"length_20_same", counting(1, 20), counting(1, 20), counting(1, 20), counting(1, 20)}),
     [](const ::testing::TestParamInfo<stage_case>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Lengths the dialogue never lets through: the counts still come out as the
 // algorithms give them, and no array is read or written outside its bounds.
@@ -103,12 +105,12 @@ TEST(Stages, LengthBeyondTheVectorsStaysInsideTheArrays)
         workspace w;
         w.n = n;
         for (element& v : w.b)
-            v = 9;  // never in a, so every element of b is new to the union
+            v = 9; // never in a, so every element of b is new to the union
         compute_union(w);
         compute_intersection(w);
         compute_addition(w);
         EXPECT_EQ(w.pos, 0);
-        if (n <= list_capacity) {  // the counts start inside the lists
+        if (n <= list_capacity) { // the counts start inside the lists
             EXPECT_LE(w.nec, list_capacity);
             EXPECT_LE(w.n, list_capacity);
         }

@@ -49,14 +49,21 @@ void put(console& con, const char* text)
     con.at_line_start = bytes[len - 1] == '\n';
 }
 
+// Room for n more bytes in the buffer, flushing it first when it lacks them.
+static char* reserve(console& con, std::size_t n)
+{
+    if (sizeof con.out - con.out_len < n)
+        flush(con);
+    return con.out + con.out_len;
+}
+
 // Written straight into the buffer: the result screens are mostly numbers.
 void put_number(console& con, long value, int blanks)
 {
+    constexpr int most_blanks = 8;
     constexpr std::size_t widest = 20; // "-9223372036854775808"
-    if (blanks < 0 || blanks > 8)
+    if (blanks < 0 || blanks > most_blanks)
         blanks = 0;
-    if (sizeof con.out - con.out_len < widest + 8)
-        flush(con);
     char digits[widest];
     char* p = digits + widest;
     unsigned long magnitude =
@@ -67,7 +74,7 @@ void put_number(console& con, long value, int blanks)
     } while (magnitude != 0);
     if (value < 0)
         *--p = '-';
-    char* to = con.out + con.out_len;
+    char* to = reserve(con, most_blanks + widest);
     for (int i = 0; i < blanks; ++i)
         *to++ = ' ';
     while (p < digits + widest)
@@ -79,9 +86,8 @@ void put_number(console& con, long value, int blanks)
 void put_line_ends(console& con, int count)
 {
     for (int i = 0; i < count; ++i) {
-        if (con.out_len == sizeof con.out)
-            flush(con);
-        con.out[con.out_len++] = '\n';
+        *reserve(con, 1) = '\n';
+        ++con.out_len;
     }
     if (count > 0)
         con.at_line_start = true;

@@ -71,6 +71,11 @@ class Run:
         with open(os.path.join(self.files, name)) as f:
             return f.read().strip()
 
+    def answer_length(self, typed):
+        """Waits for the length prompt and types at it."""
+        self.term.wait_for(LENGTH.strip())
+        self.term.type(typed)
+
     def ended(self):
         return os.path.exists(os.path.join(self.files, "status"))
 
@@ -104,10 +109,10 @@ class Run:
         self.term.close()
 
 
-def run_example_vectors(t):
+def run_example_vectors(r):
     """Length 3, vector 1 = 1 2 3, vector 2 = 3 4 5, up to the UNION screen."""
-    t.wait_for(LENGTH.strip())
-    t.type("3\n")
+    t = r.term
+    r.answer_length("3\n")
     t.wait_for("Elemento 1:")
     t.type("1\n2\n3\n")
     t.wait_for(P1)
@@ -128,8 +133,7 @@ def test_length_screen(program):
 def test_vector_screens(program):
     with Run(program) as r:
         t = r.term
-        t.wait_for(LENGTH.strip())
-        t.type("3\n")
+        r.answer_length("3\n")
         t.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
         t.type("1\n2\n")
         t.wait_for_screen(headings(1) + ["Elemento 1: 1", "Elemento 2: 2", "Elemento 3:"], cursor=(13, 6))
@@ -147,8 +151,7 @@ def test_vector_screens(program):
 def test_length_zero_vector_screen(program):
     with Run(program) as r:
         t = r.term
-        t.wait_for(LENGTH.strip())
-        t.type("0\n")
+        r.answer_length("0\n")
         screen = headings(1) + ["", "", P1]
         t.wait_for_screen(screen, cursor=at_end(screen))
 
@@ -156,8 +159,7 @@ def test_length_zero_vector_screen(program):
 def test_refusals_on_screen(program):
     with Run(program) as r:
         t = r.term
-        t.wait_for(LENGTH.strip())
-        t.type("abc\n")
+        r.answer_length("abc\n")
         t.wait_for_screen([LENGTH + "abc", LENGTH_REFUSAL, LENGTH.rstrip()], cursor=(len(LENGTH) + 1, 3))
         t.type("2\n")
         t.wait_for("Elemento 1:")
@@ -169,8 +171,7 @@ def test_refusals_on_screen(program):
 def test_typed_ahead_across_the_clear(program):
     with Run(program) as r:
         t = r.term
-        t.wait_for(LENGTH.strip())
-        t.type("3 7 8 9\n")
+        r.answer_length("3 7 8 9\n")
         screen = headings(1) + ["Elemento 1: Elemento 2: Elemento 3:", "", P1]
         t.wait_for_screen(screen, cursor=at_end(screen))
 
@@ -178,8 +179,7 @@ def test_typed_ahead_across_the_clear(program):
 def test_arrow_and_letter_keys_leave_nothing_behind(program):
     with Run(program) as r:
         t = r.term
-        t.wait_for(LENGTH.strip())
-        t.type("2\n1\n2\n")
+        r.answer_length("2\n1\n2\n")
         t.wait_for(P1)
         t.key("Up")
         t.wait_for_screen(headings(2) + ["Elemento 1:"], cursor=(13, 4))
@@ -197,7 +197,7 @@ def test_arrow_and_letter_keys_leave_nothing_behind(program):
 def test_closing_pause(program):
     with Run(program) as r:
         t = r.term
-        run_example_vectors(t)
+        run_example_vectors(r)
         t.wait_for("UNION")
         t.key("x")
         t.wait_for("INTERSECCION")
@@ -217,7 +217,7 @@ def test_closing_pause(program):
 def test_result_screens(program):
     with Run(program) as r:
         t = r.term
-        run_example_vectors(t)
+        run_example_vectors(r)
         screen = union_screen([1, 2, 3], [3, 4, 5], [1, 2, 3, 4, 5])
         t.wait_for_screen(screen, cursor=at_end(screen))
         t.key("x")
@@ -231,8 +231,7 @@ def test_result_screens(program):
 def test_repeated_values(program):
     with Run(program) as r:
         t = r.term
-        t.wait_for(LENGTH.strip())
-        t.type("4\n5 6 7 8\n")
+        r.answer_length("4\n5 6 7 8\n")
         t.wait_for(P1)
         t.key("x")
         t.wait_for("vector 2--->")
@@ -249,8 +248,7 @@ def test_repeated_values(program):
 def test_length_zero_run_stops_at_every_pause(program):
     with Run(program) as r:
         t = r.term
-        t.wait_for(LENGTH.strip())
-        t.type("0\n")
+        r.answer_length("0\n")
         screens = [headings(1) + ["", "", P1], headings(2) + ["", "", P1],
                    union_screen([], [], []), intersection_screen([], [], []), addition_screen([], [])]
         for screen in screens:
@@ -264,10 +262,9 @@ def test_length_zero_run_stops_at_every_pause(program):
 def test_wide_lists_wrap_where_the_terminal_wraps(program):
     with Run(program) as r:
         t = r.term
-        t.wait_for(LENGTH.strip())
         a = list(range(1, 21))
         b = list(range(101, 121))
-        t.type("20 " + " ".join(map(str, a)) + "\n")
+        r.answer_length("20 " + " ".join(map(str, a)) + "\n")
         t.wait_for(P1)
         t.key("x")
         t.wait_for("vector 2--->")

@@ -1,44 +1,69 @@
-# make        builds build/vectores
-# make run    builds and starts it
-# make check  builds and runs every test: the tests of the program, the same
-#             tests once more under the sanitizers, and a short fuzzing smoke
-# make fuzz   fuzzes for longer (FUZZ_SECONDS each target)
-# make install  installs the program and its manual page (PREFIX, DESTDIR)
-# make bench    measures a whole run: instructions, allocations, memory, time
+# make            builds build/vectores, with only what the program needs
+# make run        builds it and starts it
+# make check      builds and runs every test in trees of their own: the tests,
+#                 the same tests under the sanitizers, a short fuzzing smoke,
+#                 and the Debian package, checked by lintian
+# make fuzz       fuzzes for longer (FUZZ_SECONDS each target)
+# make install    installs the program and its manual page (PREFIX, DESTDIR);
+#                 make install-strip does the same with the program stripped,
+#                 make uninstall takes away what they put there
+# make dist       build/vectores-VERSION.tar.gz, the sources of HEAD
+# make deb        the Debian source and binary packages of HEAD, in build/deb
+# make bench      measures a whole run: instructions, allocations, memory, time
+#                 (LOCALE=... another locale; BASE=<commit> that commit beside)
 BUILD := build
+CHECK := $(BUILD)/check
 FUZZ_SECONDS := 300
 PREFIX ?= /usr/local
-BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base tmux python3 locales clang libclang-rt-14-dev procps util-linux
-JOBS := $(shell nproc)
+VERSION := $(shell sed -n 's/^project.vectores VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-.PHONY: all build run check fuzz fuzz-build install bench clean
+BUILD_PACKAGES := g++ cmake make libncurses-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db tmux python3 \
+    locales clang libclang-rt-14-dev procps util-linux strace bash
+DEB_PACKAGES := build-essential debhelper lintian git $(BUILD_PACKAGES)
+DEB_TEST_PACKAGES := libgtest-dev locales python3
+
+# With -jN (or -j) the inner builds share make's jobserver: their recipe
+# lines start with '+'. Without it they use every processor.
+JOBS := $(shell nproc)
+PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
+
+# Configures a tree once. The stamp is written only when a configure has
+# succeeded, so a failed or interrupted one is done again, from scratch.
+#   $(call configure,TREE,CMAKE OPTIONS)
+configure = test -f $(1)/.configured || \
+    { rm -f $(1)/CMakeCache.txt && cmake -S . -B $(1) $(2) && touch $(1)/.configured; }
+
+.PHONY: all build run check check-build fuzz fuzz-build install install-strip uninstall dist deb bench clean
 
 all: build
 
 build:
 	@tools/need-packages $(BUILD_PACKAGES)
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) --parallel $(JOBS)
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+	+cmake --build $(BUILD) $(PARALLEL)
 
 run: build
 	@$(BUILD)/vectores
 
 check:
 	@tools/need-packages $(TEST_PACKAGES)
-	$(MAKE) build
-	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
-	@test -f $(BUILD)/sanitize/CMakeCache.txt || cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug \
-	    -DVECTORES_SANITIZE=ON -DVECTORES_TERMINAL_TESTS=OFF
-	cmake --build $(BUILD)/sanitize --parallel $(JOBS)
+	@$(call configure,$(CHECK),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVECTORES_WERROR=ON)
+	+cmake --build $(CHECK) $(PARALLEL)
+	ctest --test-dir $(CHECK) --output-on-failure --parallel $(JOBS)
+	@$(call configure,$(BUILD)/sanitize,-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVECTORES_WERROR=ON \
+	    -DVECTORES_SANITIZE=ON -DVECTORES_TERMINAL_TESTS=OFF -DVECTORES_LINT_TESTS=OFF)
+	+cmake --build $(BUILD)/sanitize $(PARALLEL)
 	ctest --test-dir $(BUILD)/sanitize --output-on-failure --parallel $(JOBS)
-	$(MAKE) fuzz-build
+	+$(MAKE) fuzz-build
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure --parallel $(JOBS)
+	+$(MAKE) deb DEB_BUILD_OPTIONS=nocheck
 
 fuzz-build:
-	@test -f $(BUILD)/fuzz/CMakeCache.txt || cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_CXX_COMPILER=clang++ -DVECTORES_FUZZ=ON
-	cmake --build $(BUILD)/fuzz --parallel $(JOBS)
+	@tools/need-packages $(TEST_PACKAGES)
+	@$(call configure,$(BUILD)/fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVECTORES_WERROR=ON \
+	    -DCMAKE_CXX_COMPILER=clang++ -DVECTORES_FUZZ=ON)
+	+cmake --build $(BUILD)/fuzz $(PARALLEL)
 
 fuzz: fuzz-build
 	for target in reader run; do \
@@ -49,9 +74,32 @@ fuzz: fuzz-build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+install-strip: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The two files install puts there.
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/vectores $(DESTDIR)$(PREFIX)/share/man/man1/vectores.1
+
+dist:
+	@mkdir -p $(BUILD)
+	git archive --format=tar.gz --prefix=vectores-$(VERSION)/ -o $(BUILD)/vectores-$(VERSION).tar.gz HEAD
+
+# The packages of HEAD, built in an export of it, so that nothing outside
+# build/ is written; DEB_BUILD_OPTIONS=nocheck builds them without the tests.
+DEB_TREE := $(BUILD)/deb/vectores-$(VERSION)
+deb:
+	@tools/need-packages $(DEB_PACKAGES) $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(DEB_TEST_PACKAGES))
+	rm -rf $(BUILD)/deb
+	mkdir -p $(DEB_TREE)
+	git archive HEAD | tar -x -C $(DEB_TREE)
+	cd $(DEB_TREE) && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" \
+	    dpkg-buildpackage -us -uc $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)
+	lintian --fail-on error,warning $(BUILD)/deb/vectores_$(VERSION)_*.changes
+
 bench: build
-	@tools/need-packages valgrind time
-	@tools/bench $(BUILD)/vectores
+	@tools/need-packages valgrind time git
+	@tools/bench $(BUILD)/vectores "$(LOCALE)" "$(BASE)"
 
 clean:
 	rm -rf $(BUILD)

@@ -21,7 +21,6 @@ static bool is_ascii(const char* text, std::size_t len)
 
 void charset_open(console& con)
 {
-    std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     con.utf8 = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
     if (con.utf8)

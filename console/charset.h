@@ -7,7 +7,7 @@
 
 namespace vectores {
 
-// Takes the charset from the locale. UTF-8 locales, and the plain C/POSIX
+// Takes the charset from the locale that main has set. UTF-8 locales, and the plain C/POSIX
 // locale (today's terminals are UTF-8), get the texts as they are.
 void charset_open(console& con);
 void charset_close(console& con);

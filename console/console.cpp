@@ -35,6 +35,12 @@ void console_open(console& con, int in_fd, int out_fd)
         catch_signals();
 }
 
+void console_open_text(console& con, int out_fd)
+{
+    con.out_fd = out_fd;
+    charset_open(con);
+}
+
 bool console_close(console& con)
 {
     flush(con);

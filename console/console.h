@@ -9,6 +9,8 @@
 // a run with its output in a file or a pipe writes its whole transcript and ends.
 #pragma once
 
+#include "console/terminfo.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,7 @@ struct console {
     int out_fd = 1;
     bool out_tty = false;
     bool out_failed = false;   // a write failed: nothing more is written
+    int out_error = 0;         // and why (an errno value)
     bool at_line_start = true; // the cursor stands at the start of a line
     std::size_t out_len = 0;
     char out[4096];
@@ -36,6 +39,7 @@ struct console {
     char store[4096];
 
     // Clearing: the terminal's own sequence, looked up once.
+    terminfo ti;
     std::size_t clear_len = 0;
     char clear[64];
 
@@ -55,13 +59,21 @@ struct console {
 // locale, the clearing sequence and the keyboard when the output is a terminal.
 void console_open(console& con, int in_fd, int out_fd);
 
+// A console for text alone, such as --help or a message on standard error:
+// the charset of the locale, and no terminal set up or even looked at.
+void console_open_text(console& con, int out_fd);
+
 // Writes out whatever is pending and lets the keyboard go. Returns false when
 // some output could not be written.
 bool console_close(console& con);
 
+// Why the output failed: the errno value of the write that failed, or 0.
+int output_error(const console& con);
+
 // Writing. Texts are UTF-8 and are written in the charset of the locale.
 void put(console& con, const char* text);
-void put_number(console& con, long value, int blanks = 0); // blanks (up to 8) first
+void put_number(console& con, long value, int blanks = 0);        // blanks (up to 8) first
+void put_as_is(console& con, const char* bytes, std::size_t len); // already in the locale's charset
 void put_line_ends(console& con, int count);
 void start_line(console& con); // a line end, unless the cursor is at a line start
 void flush(console& con);

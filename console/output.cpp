@@ -18,8 +18,10 @@ void flush(console& con)
         ssize_t w = ::write(con.out_fd, con.out + done, con.out_len - done);
         if (w > 0)
             done += static_cast<std::size_t>(w);
-        else if (w == 0 || errno != EINTR)
+        else if (w == 0 || errno != EINTR) {
             con.out_failed = true;
+            con.out_error = w == 0 ? EIO : errno;
+        }
     }
     con.out_len = 0;
 }
@@ -47,6 +49,19 @@ void put(console& con, const char* text)
         return;
     put_bytes(con, bytes, len);
     con.at_line_start = bytes[len - 1] == '\n';
+}
+
+void put_as_is(console& con, const char* bytes, std::size_t len)
+{
+    if (len == 0)
+        return;
+    put_bytes(con, bytes, len);
+    con.at_line_start = bytes[len - 1] == '\n';
+}
+
+int output_error(const console& con)
+{
+    return con.out_error;
 }
 
 // Room for n more bytes in the buffer, flushing it first when it lacks them.

@@ -1,0 +1,32 @@
+// The terminal's own control sequences, from its terminfo entry. The terminfo
+// library is loaded here, at run time, and only when the output is a
+// terminal: a run into a file or a pipe never pays for loading it.
+#pragma once
+
+#include <cstddef>
+
+namespace vectores {
+
+// The library's entry points, once it is loaded, and the entry in use.
+struct terminfo {
+    bool tried = false; // the library was looked for (found or not)
+    bool entry = false; // TERM has an entry, set up for the output
+    int (*setupterm)(const char*, int, int*) = nullptr;
+    int (*use_extended_names)(bool) = nullptr;
+    char* (*tigetstr)(const char*) = nullptr;
+    char* (*tiparm)(const char*, ...) = nullptr;
+    int (*tputs)(const char*, int, int (*)(int)) = nullptr;
+};
+
+// Loads the library and sets up the entry that TERM names for the terminal
+// on fd. False when there is no such entry, or no library to read it with.
+bool terminfo_open(terminfo& ti, int fd);
+
+// The string capability `name` of the entry, padding applied, copied into
+// to[0..room). Its length; 0 when the entry lacks it or it does not fit.
+std::size_t terminfo_string(const terminfo& ti, const char* name, char* to, std::size_t room);
+
+// The same for a capability that takes one number, such as a cursor move by n.
+std::size_t terminfo_with_number(const terminfo& ti, const char* name, int n, char* to, std::size_t room);
+
+} // namespace vectores

@@ -1,0 +1,116 @@
+// The command line. getopt_long reads it, with its own messages off: the
+// refusals are the program's, in Spanish, and name the argument as typed.
+#include "dialogue/options.h"
+
+#include "console/console.h"
+#include "dialogue/finish.h"
+
+#include <getopt.h>
+
+namespace vectores {
+
+namespace {
+
+const char help[] = "Uso: vectores [--help | --version]\n"
+                    "\n"
+                    "Pide el tamaño de dos vectores de números enteros, de 0 a 20, y sus\n"
+                    "elementos, de -32768 a 32767, y muestra pantalla por pantalla su unión,\n"
+                    "su intersección y el segundo vector adicionado al primero. Entre una\n"
+                    "pantalla y la siguiente espera una tecla cualquiera.\n"
+                    "\n"
+                    "Los números se escriben como en C: 010 es 8 y 0x1F es 31. Con la salida\n"
+                    "redirigida a un archivo o a una tubería escribe todas las pantallas sin\n"
+                    "esperar ninguna tecla.\n"
+                    "\n"
+                    "  --help     muestra esta ayuda y termina\n"
+                    "  --version  muestra el nombre y la versión y termina\n";
+
+enum : int { help_option = 1, version_option = 2 }; // no character: there are no short options
+
+// The argument getopt_long has just refused. A long option always takes its
+// whole argument, so optind has moved past it. A short option (there are
+// none) is refused at the first character after its '-': optind has moved
+// past it only when that was the argument's last character.
+const char* refused_argument(int argc, char** argv)
+{
+    const char* before = optind > 1 ? argv[optind - 1] : nullptr;
+    if (before != nullptr && before[0] == '-' &&
+        (before[1] == '-' || (before[1] == static_cast<char>(optopt) && before[2] == '\0')))
+        return before;
+    return optind < argc ? argv[optind] : "";
+}
+
+} // namespace
+
+command_line read_command_line(int argc, char** argv)
+{
+    static const struct option options[] = {
+        {"help", no_argument, nullptr, help_option},
+        {"version", no_argument, nullptr, version_option},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    for (;;) {
+        switch (getopt_long(argc, argv, "", options, nullptr)) {
+        case -1:
+            if (optind < argc)
+                return {request::operand, argv[optind]};
+            return {request::run, nullptr};
+        case help_option:
+            return {request::help, nullptr};
+        case version_option:
+            return {request::version, nullptr};
+        default:
+            return {request::unknown_option, refused_argument(argc, argv)};
+        }
+    }
+}
+
+// The user's own bytes, in the user's own charset, written as they are; only
+// control characters become '?', so that no argument can drive the terminal.
+static void put_argument(console& con, const char* argument)
+{
+    char safe[256];
+    std::size_t len = 0;
+    for (const char* p = argument; *p != '\0'; ++p) {
+        if (len == sizeof safe) {
+            put_as_is(con, safe, len);
+            len = 0;
+        }
+        unsigned char c = static_cast<unsigned char>(*p);
+        safe[len++] = c < 0x20 || c == 0x7F ? '?' : *p;
+    }
+    put_as_is(con, safe, len);
+}
+
+int answer_command_line(const command_line& line, int fd)
+{
+    console con;
+    console_open_text(con, fd);
+    int status = 0;
+    switch (line.what) {
+    case request::help:
+        put(con, help);
+        break;
+    case request::version:
+        put(con, "vectores " VECTORES_VERSION "\n");
+        break;
+    case request::unknown_option:
+        put(con, "vectores: opción no reconocida: «");
+        put_argument(con, line.named);
+        put(con, "»; «vectores --help» muestra el uso.\n");
+        status = 2;
+        break;
+    case request::operand:
+        put(con, "vectores: no admite argumentos: «");
+        put_argument(con, line.named);
+        put(con, "»; para leer los números de un archivo: vectores < datos.txt\n");
+        status = 2;
+        break;
+    case request::run:
+        break;
+    }
+    return finish(con, status);
+}
+
+} // namespace vectores

@@ -98,7 +98,7 @@ deb:
 	lintian --fail-on error,warning $(BUILD)/deb/vectores_$(VERSION)_*.changes
 
 bench: build
-	@tools/need-packages valgrind time git
+	@tools/need-packages valgrind time git python3
 	@tools/bench $(BUILD)/vectores "$(LOCALE)" "$(BASE)"
 
 clean:

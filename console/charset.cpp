@@ -68,7 +68,6 @@ static std::size_t convert(console& con, const char* text, std::size_t len, char
 
 const char* in_locale_charset(console& con, const char* text, std::size_t& len)
 {
-    len = std::strlen(text);
     if (con.converter == nullptr || is_ascii(text, len))
         return text;
     for (std::size_t i = 0; i < con.kept_count; ++i)

@@ -12,7 +12,7 @@ namespace vectores {
 void charset_open(console& con);
 void charset_close(console& con);
 
-// The bytes of a UTF-8 text in the locale's charset, and their number.
+// The bytes of a UTF-8 text of len bytes in the locale's charset; len becomes their number.
 // Each text is converted the first time it is written and kept after that.
 const char* in_locale_charset(console& con, const char* text, std::size_t& len);
 

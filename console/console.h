@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vectores {
 
@@ -71,8 +72,8 @@ bool console_close(console& con);
 int output_error(const console& con);
 
 // Writing. Texts are UTF-8 and are written in the charset of the locale.
-void put(console& con, const char* text);
-void put_number(console& con, long value, int blanks = 0);        // blanks (up to 8) first
+void put(console& con, std::string_view text);
+void put_number(console& con, int value, int blanks = 0);         // blanks (up to 8) first
 void put_as_is(console& con, const char* bytes, std::size_t len); // already in the locale's charset
 void put_line_ends(console& con, int count);
 void start_line(console& con); // a line end, unless the cursor is at a line start

@@ -48,9 +48,9 @@ static void read_keystroke(int fd, bool utf8)
 
 void getch(console& con)
 {
-    flush(con);
     if (!con.out_tty || con.out_failed || con.key_fd < 0)
-        return;
+        return; // nobody to wait for: what is written can wait for the next write
+    flush(con);
     if (!enter_key_mode(con.key_fd))
         return;
     read_keystroke(con.key_fd, con.utf8);

@@ -40,11 +40,10 @@ void put_bytes(console& con, const char* bytes, std::size_t len)
     con.out_len += len;
 }
 
-void put(console& con, const char* text)
+void put(console& con, std::string_view text)
 {
-    std::size_t len = 0;
-    const char* bytes =
-        con.converter == nullptr ? (len = std::strlen(text), text) : in_locale_charset(con, text, len);
+    std::size_t len = text.size();
+    const char* bytes = con.converter == nullptr ? text.data() : in_locale_charset(con, text.data(), len);
     if (len == 0)
         return;
     put_bytes(con, bytes, len);
@@ -72,29 +71,31 @@ static char* reserve(console& con, std::size_t n)
     return con.out + con.out_len;
 }
 
-// Written straight into the buffer: the result screens are mostly numbers.
-void put_number(console& con, long value, int blanks)
+// Written straight into the buffer, each character once: the result screens
+// are mostly numbers.
+void put_number(console& con, int value, int blanks)
 {
     constexpr int most_blanks = 8;
-    constexpr std::size_t widest = 20; // "-9223372036854775808"
+    constexpr int most_digits = 10; // 2147483648
     if (blanks < 0 || blanks > most_blanks)
         blanks = 0;
-    char digits[widest];
-    char* p = digits + widest;
-    unsigned long magnitude =
-        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--p = '-';
-    char* to = reserve(con, most_blanks + widest);
+    unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    int digits = 1;
+    for (unsigned power = 10; digits < most_digits && magnitude >= power; power *= 10)
+        ++digits;
+    int chars = blanks + (value < 0 ? 1 : 0) + digits;
+    auto len = static_cast<std::size_t>(chars);
+    char* to = reserve(con, len);
     for (int i = 0; i < blanks; ++i)
         *to++ = ' ';
-    while (p < digits + widest)
-        *to++ = *p++;
-    con.out_len = static_cast<std::size_t>(to - con.out);
+    if (value < 0)
+        *to++ = '-';
+    char* digit = to + digits;
+    do {
+        *--digit = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    con.out_len += len;
     con.at_line_start = false;
 }
 

@@ -13,7 +13,7 @@ void look_up_clear(console& con)
 {
     con.clear_len = 0;
     if (terminfo_open(con.ti, con.out_fd))
-        con.clear_len = terminfo_string(con.ti, "clear", con.clear, sizeof con.clear);
+        con.clear_len = terminfo_sequence(con.ti, sequence::clear, 0, con.clear, sizeof con.clear);
     if (con.clear_len == 0) {
         static const char ansi[] = "\033[H\033[2J";
         std::memcpy(con.clear, ansi, sizeof ansi - 1);

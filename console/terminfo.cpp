@@ -3,7 +3,6 @@
 // symbols; loaded here it costs only the runs that draw on a terminal.
 #include "console/terminfo.h"
 
-#include <cstring>
 #include <curses.h>
 #include <dlfcn.h>
 #include <term.h>
@@ -12,6 +11,19 @@
 namespace vectores {
 
 namespace {
+
+// The entry points have the types the library's own header gives them.
+static_assert(std::is_same_v<decltype(terminfo::current), decltype(&::cur_term)>);
+static_assert(std::is_same_v<decltype(terminfo::setupterm), decltype(&::setupterm)>);
+static_assert(std::is_same_v<decltype(terminfo::use_extended_names), decltype(&::use_extended_names)>);
+static_assert(std::is_same_v<decltype(terminfo::tiparm), decltype(&::tiparm)>);
+static_assert(std::is_same_v<decltype(terminfo::tputs), decltype(&::tputs)>);
+
+template <typename F> bool look_up(void* library, const char* name, F& f)
+{
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
 
 // tputs hands each byte to a callback that takes no context: this says where
 // the bytes go, and is set only for the length of one call.
@@ -30,29 +42,40 @@ extern "C" int collect(int c)
     return c;
 }
 
-// The entry points have the types the library's own header gives them.
-static_assert(std::is_same_v<decltype(terminfo::setupterm), decltype(&::setupterm)>);
-static_assert(std::is_same_v<decltype(terminfo::use_extended_names), decltype(&::use_extended_names)>);
-static_assert(std::is_same_v<decltype(terminfo::tigetstr), decltype(&::tigetstr)>);
-static_assert(std::is_same_v<decltype(terminfo::tiparm), decltype(&::tiparm)>);
-static_assert(std::is_same_v<decltype(terminfo::tputs), decltype(&::tputs)>);
-
-template <typename F> bool look_up(void* library, const char* name, F& f)
+// The capability as the entry has it, by the header's own names, which read
+// the entry through a variable called cur_term: here, the library's own. This
+// is much cheaper than a look-up by name (tigetstr), which first builds a
+// table of every name.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+const char* in_entry(const terminfo& ti, sequence which)
 {
-    f = reinterpret_cast<F>(dlsym(library, name));
-    return f != nullptr;
+    TERMINAL* cur_term = *ti.current;
+    switch (which) {
+    case sequence::clear:
+        return clear_screen;
+    case sequence::left:
+        return cursor_left;
+    case sequence::right:
+        return cursor_right;
+    case sequence::up:
+        return cursor_up;
+    case sequence::erase_right:
+        return clr_eol;
+    case sequence::left_by:
+        return parm_left_cursor;
+    case sequence::right_by:
+        return parm_right_cursor;
+    case sequence::up_by:
+        return parm_up_cursor;
+    }
+    return nullptr;
 }
+#pragma GCC diagnostic pop
 
-std::size_t padded(const terminfo& ti, const char* seq, char* to, std::size_t room)
+bool takes_number(sequence which)
 {
-    // The documented failure values: a null, or (char*)-1 for a name that is no string capability.
-    if (seq == nullptr || seq == reinterpret_cast<char*>(-1)) // NOLINT(performance-no-int-to-ptr)
-        return 0;
-    collected into{to, room, 0};
-    collecting = &into;
-    ti.tputs(seq, 1, collect);
-    collecting = nullptr;
-    return into.len <= room ? into.len : 0;
+    return which == sequence::left_by || which == sequence::right_by || which == sequence::up_by;
 }
 
 } // namespace
@@ -65,35 +88,36 @@ bool terminfo_open(terminfo& ti, int fd)
     void* library = dlopen("libtinfo.so.6", RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr)
         return false;
-    bool found = look_up(library, "setupterm", ti.setupterm) &&
+    bool found = look_up(library, "cur_term", ti.current) && look_up(library, "setupterm", ti.setupterm) &&
                  look_up(library, "use_extended_names", ti.use_extended_names) &&
-                 look_up(library, "tigetstr", ti.tigetstr) && look_up(library, "tiparm", ti.tiparm) &&
-                 look_up(library, "tputs", ti.tputs);
+                 look_up(library, "tiparm", ti.tiparm) && look_up(library, "tputs", ti.tputs);
     if (!found)
         return false;
-    // Only the standard capabilities are read: the extended ones cost
-    // the look-up a good part of its time, and none of them is used.
+    // Only the standard capabilities are read: the extended ones cost the
+    // set-up a good part of its time, and none of them is used.
     ti.use_extended_names(false);
     int err = 0;
-    ti.entry = ti.setupterm(nullptr, fd, &err) == OK && err == 1;
+    ti.entry = ti.setupterm(nullptr, fd, &err) == OK && err == 1 && *ti.current != nullptr;
     return ti.entry;
 }
 
-std::size_t terminfo_string(const terminfo& ti, const char* name, char* to, std::size_t room)
+std::size_t terminfo_sequence(const terminfo& ti, sequence which, int n, char* to, std::size_t room)
 {
     if (!ti.entry)
         return 0;
-    return padded(ti, ti.tigetstr(name), to, room);
-}
-
-std::size_t terminfo_with_number(const terminfo& ti, const char* name, int n, char* to, std::size_t room)
-{
-    if (!ti.entry)
+    // Absent, or cancelled ((char*)-1): the entry says the terminal cannot do it.
+    const char* seq = in_entry(ti, which);
+    if (seq == nullptr || seq == reinterpret_cast<const char*>(-1)) // NOLINT(performance-no-int-to-ptr)
         return 0;
-    const char* seq = ti.tigetstr(name);
-    if (seq == nullptr || seq == reinterpret_cast<char*>(-1)) // NOLINT(performance-no-int-to-ptr)
+    if (takes_number(which))
+        seq = ti.tiparm(seq, n);
+    if (seq == nullptr)
         return 0;
-    return padded(ti, ti.tiparm(seq, n), to, room);
+    collected into{to, room, 0};
+    collecting = &into;
+    ti.tputs(seq, 1, collect);
+    collecting = nullptr;
+    return into.len <= room ? into.len : 0;
 }
 
 } // namespace vectores

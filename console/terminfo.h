@@ -5,28 +5,31 @@
 
 #include <cstddef>
 
+struct term; // the library's TERMINAL
+
 namespace vectores {
 
 // The library's entry points, once it is loaded, and the entry in use.
 struct terminfo {
     bool tried = false; // the library was looked for (found or not)
     bool entry = false; // TERM has an entry, set up for the output
+    term** current = nullptr;
     int (*setupterm)(const char*, int, int*) = nullptr;
     int (*use_extended_names)(bool) = nullptr;
-    char* (*tigetstr)(const char*) = nullptr;
     char* (*tiparm)(const char*, ...) = nullptr;
     int (*tputs)(const char*, int, int (*)(int)) = nullptr;
 };
+
+// The capabilities the program uses. The _by ones move by a number of cells.
+enum class sequence { clear, left, right, up, erase_right, left_by, right_by, up_by };
 
 // Loads the library and sets up the entry that TERM names for the terminal
 // on fd. False when there is no such entry, or no library to read it with.
 bool terminfo_open(terminfo& ti, int fd);
 
-// The string capability `name` of the entry, padding applied, copied into
-// to[0..room). Its length; 0 when the entry lacks it or it does not fit.
-std::size_t terminfo_string(const terminfo& ti, const char* name, char* to, std::size_t room);
-
-// The same for a capability that takes one number, such as a cursor move by n.
-std::size_t terminfo_with_number(const terminfo& ti, const char* name, int n, char* to, std::size_t room);
+// The capability, padding applied and, for the _by ones, made for n cells,
+// copied into to[0..room). Its length; 0 when the entry lacks it or it does
+// not fit.
+std::size_t terminfo_sequence(const terminfo& ti, sequence which, int n, char* to, std::size_t room);
 
 } // namespace vectores

@@ -23,7 +23,7 @@ static void element_prompt(console& con, element k)
 }
 
 // Writes the prompt for k and reads a number from lo to hi, as often as it takes.
-static element ask(console& con, prompt_writer prompt, element k, long lo, long hi, const char* refusal)
+static element ask(console& con, prompt_writer prompt, element k, long lo, long hi, std::string_view refusal)
 {
     for (;;) {
         prompt(con, k);

@@ -9,7 +9,7 @@ namespace vectores {
 
 // Clear-and-pause: the line ends, the prompt with the cursor behind it, one
 // key, and then an empty screen for what comes next.
-static void pause_then_clear(console& con, const char* prompt, const char* rest)
+static void pause_then_clear(console& con, std::string_view prompt, std::string_view rest)
 {
     put_line_ends(con, 2);
     put(con, prompt);

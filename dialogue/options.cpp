@@ -44,6 +44,8 @@ const char* refused_argument(int argc, char** argv)
 
 command_line read_command_line(int argc, char** argv)
 {
+    if (argc < 2)
+        return {request::run, nullptr}; // the usual case costs no option parsing at all
     static const struct option options[] = {
         {"help", no_argument, nullptr, help_option},
         {"version", no_argument, nullptr, version_option},

@@ -13,7 +13,7 @@ static void element_list(console& con, const element* entries, element count, el
         put_number(con, entries[index], 2);
 }
 
-void show_result(workspace& w, console& con, const char* title, element length, const char* caption,
+void show_result(workspace& w, console& con, std::string_view title, element length, std::string_view caption,
                  result_list list)
 {
     put(con, title);

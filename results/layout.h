@@ -15,7 +15,7 @@ struct result_list {
 
 // Writes the screen; the pause that follows writes its own line ends, the
 // first of which ends the result list's line.
-void show_result(workspace& w, console& con, const char* title, element length, const char* caption,
+void show_result(workspace& w, console& con, std::string_view title, element length, std::string_view caption,
                  result_list list);
 
 } // namespace vectores

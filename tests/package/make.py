@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""vectores as a package: its manual, and what make builds and installs.
+
+    make.py --list                                     the names of the tests
+    make.py --source DIR --build DIR PROGRAM NAME      runs one test
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+class Failure(AssertionError):
+    pass
+
+
+def version_of_cmake(source):
+    with open(os.path.join(source, "CMakeLists.txt")) as f:
+        return re.search(r"project\(vectores VERSION ([0-9.]+)", f.read()).group(1)
+
+
+# The manual.
+
+def test_manual(program, source, build):
+    page = os.path.join(source, "man", "vectores.1")
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ="", MANWIDTH="80")
+    lint = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, timeout=30)
+    if lint.returncode != 0 or lint.stderr:
+        raise Failure(f"man --warnings: status {lint.returncode}\n{lint.stderr.decode()}")
+    with open(page) as f:
+        text = f.read()
+    sections = [s.strip('"') for s in re.findall(r"^\.SH (.*)$", text, re.M)]
+    expected = ["NOMBRE", "SINOPSIS", "DESCRIPCIÓN", "OPCIONES", "ESTADO DE SALIDA", "ENTORNO", "ARCHIVOS",
+                "EJEMPLOS", "VÉASE TAMBIÉN"]
+    if sections != expected:
+        raise Failure(f"sections {sections}, expected {expected}")
+
+
+# What make does.
+
+def make(source, *args, env=None):
+    done = subprocess.run(["make", "-C", source, "--no-print-directory", *args], capture_output=True,
+                          text=True, env=env, timeout=600)
+    return done
+
+
+def test_install_and_uninstall(program, source, build):
+    with tempfile.TemporaryDirectory() as root:
+        where = ["BUILD=" + build, "PREFIX=/opt/v", "DESTDIR=" + root]
+        files = [f"{root}/opt/v/bin/vectores", f"{root}/opt/v/share/man/man1/vectores.1"]
+        for target in ("install", "install-strip"):
+            done = make(source, target, *where)
+            if done.returncode != 0:
+                raise Failure(f"make {target}: {done.stdout}{done.stderr}")
+            missing = [f for f in files if not os.path.isfile(f)]
+            if missing:
+                raise Failure(f"make {target} did not install {missing}")
+        sections = subprocess.run(["readelf", "-S", files[0]], capture_output=True, text=True).stdout
+        if ".symtab" in sections:
+            raise Failure("make install-strip left the symbol table in the program")
+        installed = subprocess.run([files[0], "--version"], capture_output=True, text=True)
+        if installed.stdout != f"vectores {version_of_cmake(source)}\n":
+            raise Failure(f"the installed program says {installed.stdout!r}")
+        done = make(source, "uninstall", *where)
+        left = [f for f in files if os.path.exists(f)]
+        if done.returncode != 0 or left:
+            raise Failure(f"make uninstall: status {done.returncode}, left {left}\n{done.stderr}")
+
+
+def test_dist(program, source, build):
+    with tempfile.TemporaryDirectory() as out:
+        done = make(source, "dist", "BUILD=" + out)
+        version = version_of_cmake(source)
+        tarball = os.path.join(out, f"vectores-{version}.tar.gz")
+        if done.returncode != 0 or not os.path.isfile(tarball):
+            raise Failure(f"make dist: {done.stdout}{done.stderr}")
+        names = subprocess.run(["tar", "-tzf", tarball], capture_output=True, text=True).stdout.split()
+        for name in ("CMakeLists.txt", "Makefile", "LICENSE", "debian/rules", "console/console.h"):
+            if f"vectores-{version}/{name}" not in names:
+                raise Failure(f"{name} missing from {tarball}")
+
+
+def test_build_tree_and_jobs(program, source, build):
+    """A configure that fails leaves nothing stuck, and make -j2 runs two
+    compile steps at once through make's own jobserver, with no warning."""
+    with tempfile.TemporaryDirectory() as tree:
+        failed = make(source, "build", "BUILD=" + tree, env=dict(os.environ, CXX="/bin/false"))
+        if failed.returncode == 0:
+            raise Failure("a configure with a compiler that fails succeeded")
+        log = os.path.join(tree, "compiles")
+        wrapper = os.path.join(tree, "c++")
+        with open(wrapper, "w") as f:
+            # Each compile step notes when it starts and ends, by the clock.
+            f.write(f"#!/bin/sh\nstart=$(date +%s.%N)\nc++ \"$@\"; status=$?\n"
+                    f"echo \"$start $(date +%s.%N)\" >> {log}\nexit $status\n")
+        os.chmod(wrapper, 0o755)
+        done = make(source, "-j2", "build", "BUILD=" + tree, env=dict(os.environ, CXX=wrapper))
+        if done.returncode != 0:
+            raise Failure(f"make -j2 after the failed configure: {done.stdout}{done.stderr}")
+        warnings = [line for line in (done.stdout + done.stderr).splitlines() if "warning:" in line]
+        if warnings:
+            raise Failure("make -j2 warned:\n" + "\n".join(warnings))
+        with open(log) as f:
+            spans = sorted(tuple(map(float, line.split())) for line in f)
+        overlapping = any(later[0] < earlier[1] for earlier, later in zip(spans, spans[1:]))
+        if not overlapping:
+            raise Failure(f"no two compile steps overlapped: {spans}")
+
+
+TESTS = {name[len("test_"):]: f for name, f in sorted(globals().items()) if name.startswith("test_")}
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(TESTS))
+        return 0
+    args = sys.argv[1:]
+    source = args[args.index("--source") + 1]
+    build = args[args.index("--build") + 1]
+    program, name = args[-2], args[-1]
+    try:
+        TESTS[name](os.path.abspath(program), source, build)
+    except (Failure, subprocess.TimeoutExpired) as e:
+        print(f"FAIL {name}: {e}", file=sys.stderr)
+        return 1
+    print(f"ok {name}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,17 +1,41 @@
 // Texts in the locale's charset. The program's texts are UTF-8 in the source;
-// a terminal in code page 437 or Latin-1 gets them converted by iconv, each
-// text once, since the same few texts are written over and over.
+// a terminal in code page 437 or Latin-1 gets them converted by iconv.
 #include "console/charset.h"
 
+#include "console/console.h"
+
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
 
 namespace vectores {
 
-static bool is_ascii(const char* text, std::size_t len)
+void charset_open(console& con)
+{
+    charset_state& cs = con.charset;
+    const char* codeset = nl_langinfo(CODESET);
+    cs.utf8 = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+    if (cs.utf8)
+        return;
+    iconv_t cd = iconv_open(codeset, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv_open failed
+        cs.utf8 = true;                        // no converter for it: UTF-8 is still the best guess
+        return;
+    }
+    cs.converter = cd;
+}
+
+void charset_close(console& con)
+{
+    if (con.charset.converter != nullptr)
+        iconv_close(static_cast<iconv_t>(con.charset.converter));
+    con.charset.converter = nullptr;
+}
+
+namespace {
+
+bool is_ascii(const char* text, std::size_t len)
 {
     for (std::size_t i = 0; i < len; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80)
@@ -19,73 +43,89 @@ static bool is_ascii(const char* text, std::size_t len)
     return true;
 }
 
-void charset_open(console& con)
+// Converts as much of text as fits into to[0..room); text and len move past
+// what was converted. A character the charset lacks becomes '?', so that the
+// rest of the text still shows.
+std::size_t convert(iconv_t cd, const char*& text, std::size_t& len, char* to, std::size_t room)
 {
-    const char* codeset = nl_langinfo(CODESET);
-    con.utf8 = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
-    if (con.utf8)
-        return;
-    iconv_t cd = iconv_open(codeset, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv_open failed
-        con.utf8 = true;                       // no converter for it: UTF-8 is still the best guess
-        return;
-    }
-    con.converter = cd;
-}
-
-void charset_close(console& con)
-{
-    if (con.converter != nullptr)
-        iconv_close(static_cast<iconv_t>(con.converter));
-    con.converter = nullptr;
-}
-
-// A character the charset lacks becomes '?', so the rest of the text still shows.
-static std::size_t convert(console& con, const char* text, std::size_t len, char* to, std::size_t room)
-{
-    iconv_t cd = static_cast<iconv_t>(con.converter);
     char* in = const_cast<char*>(text);
-    std::size_t in_left = len;
     char* out = to;
     std::size_t out_left = room;
-    while (in_left > 0) {
-        if (iconv(cd, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1))
+    while (len > 0) {
+        if (iconv(cd, &in, &len, &out, &out_left) != static_cast<std::size_t>(-1))
             break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break; // no room left: keep what fits
-        if (out_left == 0)
-            break;
+        if (errno == E2BIG || out_left == 0)
+            break; // no room left: the rest goes in the next piece
         *out++ = '?';
         --out_left;
         do {
             ++in;
-            --in_left;
-        } while (in_left > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+            --len;
+        } while (len > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
     }
     iconv(cd, nullptr, nullptr, &out, &out_left);
+    text = in;
     return static_cast<std::size_t>(out - to);
 }
 
-const char* in_locale_charset(console& con, const char* text, std::size_t& len)
+// The kept conversion of exactly this text, found by its content: a text
+// written again from the same address may have changed meanwhile.
+const charset_state::kept_text* find_kept(const charset_state& cs, const char* text, std::size_t len)
 {
-    if (con.converter == nullptr || is_ascii(text, len))
-        return text;
-    for (std::size_t i = 0; i < con.kept_count; ++i)
-        if (con.kept[i].source == text) {
-            len = con.kept[i].len;
-            return con.store + con.kept[i].at;
-        }
-    // A terminal charset makes no text longer than twice its UTF-8.
-    std::size_t room = sizeof con.store - con.store_len;
-    if (con.kept_count == sizeof con.kept / sizeof con.kept[0] || room < 2 * len)
-        return text; // never with this program's texts; UTF-8 beats nothing
-    char* at = con.store + con.store_len;
-    std::size_t made = convert(con, text, len, at, room);
-    con.kept[con.kept_count++] = {text, static_cast<std::uint16_t>(con.store_len),
-                                  static_cast<std::uint16_t>(made)};
-    con.store_len += made;
-    len = made;
-    return at;
+    for (std::size_t i = 0; i < cs.kept_count; ++i) {
+        const charset_state::kept_text& k = cs.kept[i];
+        if (k.source_len == len && std::memcmp(cs.store + k.source, text, len) == 0)
+            return &k;
+    }
+    return nullptr;
+}
+
+// A charset for a terminal makes no text longer than twice its UTF-8; the
+// texts of this program all fit, and are kept.
+bool keep(charset_state& cs, const char* text, std::size_t len)
+{
+    if (cs.kept_count == sizeof cs.kept / sizeof cs.kept[0] || sizeof cs.store - cs.store_len < 3 * len)
+        return false;
+    iconv_t cd = static_cast<iconv_t>(cs.converter);
+    charset_state::kept_text& k = cs.kept[cs.kept_count];
+    k.source = static_cast<std::uint16_t>(cs.store_len);
+    k.source_len = static_cast<std::uint16_t>(len);
+    std::memcpy(cs.store + cs.store_len, text, len);
+    cs.store_len += len;
+    std::size_t left = len;
+    std::size_t made = convert(cd, text, left, cs.store + cs.store_len, sizeof cs.store - cs.store_len);
+    k.converted = static_cast<std::uint16_t>(cs.store_len);
+    k.converted_len = static_cast<std::uint16_t>(made);
+    cs.store_len += made;
+    ++cs.kept_count;
+    return true;
+}
+
+} // namespace
+
+void put_in_locale_charset(console& con, const char* text, std::size_t len)
+{
+    charset_state& cs = con.charset;
+    if (is_ascii(text, len)) {
+        put_as_is(con, text, len);
+        return;
+    }
+    const charset_state::kept_text* k = find_kept(cs, text, len);
+    if (k == nullptr && keep(cs, text, len))
+        k = &cs.kept[cs.kept_count - 1];
+    if (k != nullptr) {
+        put_as_is(con, cs.store + k->converted, k->converted_len);
+        return;
+    }
+    // Too much to keep: converted piece by piece, as it goes out.
+    iconv_t cd = static_cast<iconv_t>(cs.converter);
+    char piece[512];
+    while (len > 0) {
+        std::size_t made = convert(cd, text, len, piece, sizeof piece);
+        if (made == 0)
+            break;
+        put_as_is(con, piece, made);
+    }
 }
 
 } // namespace vectores

@@ -1,11 +1,19 @@
 // Number input: one buffer over the input descriptor, filled a line at a time
 // when the input is a terminal, and the reading of C integer literals on it.
+#include "console/input.h"
+
 #include "console/console.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 namespace vectores {
+
+void input_open(console& con, int fd, bool echoed)
+{
+    con.input.fd = fd;
+    con.input.echoed = echoed;
+}
 
 // Far beyond any element, small enough that no digit string can overflow.
 constexpr long saturation = 1L << 40;
@@ -17,21 +25,22 @@ constexpr long saturation = 1L << 40;
 // output that can no longer be written, so that the run ends at once.
 static bool refill(console& con)
 {
+    input_state& in = con.input;
     flush(con);
-    if (con.in_ended || con.out_failed)
+    if (in.ended || con.output.failed)
         return false; // with the output gone, nobody would see what is asked
     for (;;) {
-        ssize_t r = ::read(con.in_fd, con.in, sizeof con.in);
+        ssize_t r = ::read(in.fd, in.buf, sizeof in.buf);
         if (r > 0) {
-            con.in_len = static_cast<std::size_t>(r);
-            con.in_at = 0;
-            if (con.in_echoed && con.in[r - 1] == '\n')
-                con.at_line_start = true;
+            in.len = static_cast<std::size_t>(r);
+            in.at = 0;
+            if (in.echoed && in.buf[r - 1] == '\n')
+                output_line_ended_by_user(con);
             return true;
         }
         if (r < 0 && errno == EINTR)
             continue;
-        con.in_ended = true;
+        in.ended = true;
         return false;
     }
 }
@@ -39,14 +48,15 @@ static bool refill(console& con)
 // The next character, left unread; -1 at the end of the input.
 static int peek(console& con)
 {
-    if (con.in_at == con.in_len && !refill(con))
+    input_state& in = con.input;
+    if (in.at == in.len && !refill(con))
         return -1;
-    return static_cast<unsigned char>(con.in[con.in_at]);
+    return static_cast<unsigned char>(in.buf[in.at]);
 }
 
 static void take(console& con)
 {
-    ++con.in_at;
+    ++con.input.at;
 }
 
 static bool is_space(int c)

@@ -1,7 +1,8 @@
 // Writing: texts, numbers and line ends gathered in one buffer and written out
 // with as few system calls as the waits allow.
 #include "console/output.h"
-#include "console/charset.h"
+
+#include "console/console.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,45 +10,48 @@
 
 namespace vectores {
 
+void output_open(console& con, int fd, bool tty)
+{
+    con.output.fd = fd;
+    con.output.tty = tty;
+}
+
 // A failed write ends the output for good: what cannot reach the screen now
 // would only be written out of place later.
 void flush(console& con)
 {
+    output_state& o = con.output;
     std::size_t done = 0;
-    while (done < con.out_len && !con.out_failed) {
-        ssize_t w = ::write(con.out_fd, con.out + done, con.out_len - done);
-        if (w > 0)
+    while (done < o.len && !o.failed) {
+        ssize_t w = ::write(o.fd, o.buf + done, o.len - done);
+        if (w > 0) {
             done += static_cast<std::size_t>(w);
-        else if (w == 0 || errno != EINTR) {
-            con.out_failed = true;
-            con.out_error = w == 0 ? EIO : errno;
+        } else if (w == 0 || errno != EINTR) {
+            o.failed = true;
+            o.error = w == 0 ? EIO : errno;
         }
     }
-    con.out_len = 0;
+    o.len = 0;
 }
 
-void put_bytes(console& con, const char* bytes, std::size_t len)
+int output_error(const console& con)
 {
-    while (len > sizeof con.out - con.out_len) {
-        std::size_t part = sizeof con.out - con.out_len;
-        std::memcpy(con.out + con.out_len, bytes, part);
-        con.out_len += part;
+    return con.output.error;
+}
+
+static void put_bytes(console& con, const char* bytes, std::size_t len)
+{
+    output_state& o = con.output;
+    while (len > sizeof o.buf - o.len) {
+        std::size_t part = sizeof o.buf - o.len;
+        std::memcpy(o.buf + o.len, bytes, part);
+        o.len += part;
         flush(con);
         bytes += part;
         len -= part;
     }
-    std::memcpy(con.out + con.out_len, bytes, len);
-    con.out_len += len;
-}
-
-void put(console& con, std::string_view text)
-{
-    std::size_t len = text.size();
-    const char* bytes = con.converter == nullptr ? text.data() : in_locale_charset(con, text.data(), len);
-    if (len == 0)
-        return;
-    put_bytes(con, bytes, len);
-    con.at_line_start = bytes[len - 1] == '\n';
+    std::memcpy(o.buf + o.len, bytes, len);
+    o.len += len;
 }
 
 void put_as_is(console& con, const char* bytes, std::size_t len)
@@ -55,20 +59,38 @@ void put_as_is(console& con, const char* bytes, std::size_t len)
     if (len == 0)
         return;
     put_bytes(con, bytes, len);
-    con.at_line_start = bytes[len - 1] == '\n';
+    con.output.at_line_start = bytes[len - 1] == '\n';
 }
 
-int output_error(const console& con)
+void put(console& con, std::string_view text)
 {
-    return con.out_error;
+    if (con.charset.converter != nullptr)
+        put_in_locale_charset(con, text.data(), text.size());
+    else
+        put_as_is(con, text.data(), text.size());
+}
+
+void put_control(console& con, const char* bytes, std::size_t len)
+{
+    put_bytes(con, bytes, len);
+}
+
+void output_at_home(console& con)
+{
+    con.output.at_line_start = true;
+}
+
+void output_line_ended_by_user(console& con)
+{
+    con.output.at_line_start = true;
 }
 
 // Room for n more bytes in the buffer, flushing it first when it lacks them.
 static char* reserve(console& con, std::size_t n)
 {
-    if (sizeof con.out - con.out_len < n)
+    if (sizeof con.output.buf - con.output.len < n)
         flush(con);
-    return con.out + con.out_len;
+    return con.output.buf + con.output.len;
 }
 
 // Written straight into the buffer, each character once: the result screens
@@ -95,23 +117,23 @@ void put_number(console& con, int value, int blanks)
         *--digit = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    con.out_len += len;
-    con.at_line_start = false;
+    con.output.len += len;
+    con.output.at_line_start = false;
 }
 
 void put_line_ends(console& con, int count)
 {
     for (int i = 0; i < count; ++i) {
         *reserve(con, 1) = '\n';
-        ++con.out_len;
+        ++con.output.len;
     }
     if (count > 0)
-        con.at_line_start = true;
+        con.output.at_line_start = true;
 }
 
 void start_line(console& con)
 {
-    if (!con.at_line_start)
+    if (!con.output.at_line_start)
         put_line_ends(con, 1);
 }
 

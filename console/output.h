@@ -1,15 +1,47 @@
-// Inside the console: raw bytes into the output buffer, as they are.
+// Writing: texts, numbers and line ends, gathered in one buffer and written
+// out before every wait. The output also knows whether the cursor stands at
+// the start of a line, so that a message can start a line of its own.
 #pragma once
 
-#include "console/console.h"
-
 #include <cstddef>
+#include <string_view>
 
 namespace vectores {
 
-void put_bytes(console& con, const char* bytes, std::size_t len);
+struct console;
 
-// Finds the terminal's clearing sequence and keeps it in con.
-void look_up_clear(console& con);
+struct output_state {
+    int fd = 1;
+    bool tty = false;          // a terminal: the screens are drawn for a person
+    bool failed = false;       // a write failed: nothing more is written
+    int error = 0;             // and why (an errno value)
+    bool at_line_start = true; // the cursor stands at the start of a line
+    std::size_t len = 0;
+    char buf[4096];
+};
+
+void output_open(console& con, int fd, bool tty);
+
+// Texts are UTF-8 and are written in the charset of the locale.
+void put(console& con, std::string_view text);
+void put_number(console& con, int value, int blanks = 0); // blanks (up to 8) first
+void put_line_ends(console& con, int count);
+void start_line(console& con); // a line end, unless the cursor is at a line start
+
+// Bytes already in the locale's charset, such as the user's own arguments.
+void put_as_is(console& con, const char* bytes, std::size_t len);
+
+// Writes out what is pending. A failed write ends the output for good.
+void flush(console& con);
+
+// Why the output failed: the errno value of the write that failed, or 0.
+int output_error(const console& con);
+
+// For the rest of the console: a control sequence, which is no text; the
+// cursor sent home by a clear; a line ended by the user's Enter, which the
+// terminal itself echoed on this output.
+void put_control(console& con, const char* bytes, std::size_t len);
+void output_at_home(console& con);
+void output_line_ended_by_user(console& con);
 
 } // namespace vectores

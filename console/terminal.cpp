@@ -1,22 +1,76 @@
-// The terminal's settings are changed only while a pause waits for its key.
-// What they were is kept here, the only global state of the program, because
-// the signal handlers must be able to put it back from anywhere.
+// The terminal's settings, and the signals that must not leave them changed.
+//
+// The program's only global state is here, because signal handlers must be
+// able to reach it from anywhere:
+//   saved    the settings before key mode, to put back;
+//   key_fd   the terminal in key mode, or -1;
+//   resumed  SIGCONT came, for the waiting loop to act on.
+// (console/terminfo.cpp has one more, a pointer set only for the length of
+// one call into the terminfo library, never seen by a handler.)
 #include "console/terminal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace vectores {
 
 namespace {
-struct termios saved;              // the settings before key mode
-volatile sig_atomic_t key_fd = -1; // the terminal in key mode, or -1
-} // namespace
+
+struct termios saved;
+std::atomic<int> key_fd{-1};
+volatile sig_atomic_t resumed = 0;
+
+static_assert(std::atomic<int>::is_always_lock_free, "read in signal handlers");
+
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Every signal the program handles: a handler runs with all of them blocked,
+// so that no other handler cuts into its restore.
+sigset_t handled_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : ending_signals)
+        sigaddset(&set, sig);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
+// The signals that only note their coming: blocked except while waiting.
+sigset_t noted_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
+// Blocks the handled signals for the length of a change of mode, so that no
+// handler sees key mode half entered or half left, nor a stop lands between
+// the settings being put back and key mode being marked off.
+class no_handlers {
+  public:
+    no_handlers()
+    {
+        sigset_t all = handled_signals();
+        sigprocmask(SIG_BLOCK, &all, &before_);
+    }
+    ~no_handlers() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    no_handlers(const no_handlers&) = delete;
+    no_handlers& operator=(const no_handlers&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 // TCSANOW everywhere: TCSAFLUSH would throw away what was typed ahead.
-static void make_key_mode(struct termios& t)
+void make_key_mode(struct termios& t)
 {
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     t.c_lflag |= NOFLSH;                       // Ctrl-C or Ctrl-Z must not throw typed-ahead input away
@@ -25,16 +79,24 @@ static void make_key_mode(struct termios& t)
     t.c_cc[VTIME] = 0;
 }
 
+} // namespace
+
 bool enter_key_mode(int fd)
 {
+    no_handlers during_the_change;
+    if (key_fd.load(std::memory_order_relaxed) >= 0)
+        return true;
     struct termios t;
     if (tcgetattr(fd, &t) != 0)
         return false;
     saved = t;
-    key_fd = fd; // before the change, so that a signal now still restores
+    // Published only once the settings are complete, in an order the
+    // compiler must keep: a handler that sees the fd reads whole settings
+    // (volatile alone would order the fd only against other volatiles).
+    key_fd.store(fd, std::memory_order_release);
     make_key_mode(t);
     if (tcsetattr(fd, TCSANOW, &t) != 0) {
-        key_fd = -1;
+        key_fd.store(-1, std::memory_order_relaxed);
         return false;
     }
     return true;
@@ -42,33 +104,84 @@ bool enter_key_mode(int fd)
 
 void leave_key_mode()
 {
-    int fd = key_fd;
+    no_handlers during_the_change;
+    int fd = key_fd.load(std::memory_order_acquire);
     if (fd < 0)
         return;
     tcsetattr(fd, TCSANOW, &saved);
-    key_fd = -1; // after the change, so that a signal before it still restores
+    key_fd.store(-1, std::memory_order_relaxed); // after the change: a signal before it still restores
+}
+
+bool in_key_mode()
+{
+    return key_fd.load(std::memory_order_relaxed) >= 0;
+}
+
+const termios* user_settings()
+{
+    return &saved;
+}
+
+bool in_foreground(int fd)
+{
+    return tcgetpgrp(fd) == getpgrp();
+}
+
+woke wait_for_input(int fd, int timeout_ms)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    sigset_t waiting;
+    sigprocmask(SIG_SETMASK, nullptr, &waiting);
+    sigdelset(&waiting, SIGCONT);
+    int ready = ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, timeout_ms >= 0 ? &limit : nullptr, &waiting);
+    if (ready > 0)
+        return woke::input;
+    if (ready == 0)
+        return woke::timeout;
+    return woke::signal; // EINTR; any other error is treated alike, and the caller looks again
+}
+
+bool take_resumed()
+{
+    if (resumed == 0)
+        return false;
+    resumed = 0;
+    return true;
 }
 
 // Everything below runs in signal handlers: async-signal-safe calls only.
 
-static void restore_terminal()
+namespace {
+
+// The settings put back, if key mode is on and the terminal is ours: from the
+// background, the change would only disturb the shell's own settings. SIGTTOU
+// is blocked meanwhile, or a change from the background would stop the
+// process inside the handler, for good.
+void restore_terminal()
 {
-    int fd = key_fd;
-    if (fd >= 0)
-        tcsetattr(fd, TCSANOW, &saved);
+    int fd = key_fd.load(std::memory_order_acquire);
+    if (fd < 0 || !in_foreground(fd))
+        return;
+    sigset_t ttou, before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    tcsetattr(fd, TCSANOW, &saved);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-static void install(int sig, void (*handler)(int))
+void install(int sig, void (*handler)(int))
 {
     struct sigaction sa = {};
     sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
+    sa.sa_mask = handled_signals();
     sa.sa_flags = SA_RESTART; // an interrupted read goes on; it is not the end of input
     sigaction(sig, &sa, nullptr);
 }
 
 // Takes the signal's own default action, so the shell sees the real cause.
-static void raise_by_default(int sig)
+void raise_by_default(int sig)
 {
     signal(sig, SIG_DFL);
     sigset_t only;
@@ -84,29 +197,28 @@ extern "C" void on_ending_signal(int sig)
     raise_by_default(sig);
 }
 
-// Stopped with the terminal as the user had it; on the way back, key mode
-// again from the settings as they are now, since the user may have changed
-// them meanwhile, but only while the terminal is ours (in the foreground).
+// Stopped with the terminal as the user had it, and key mode off until the
+// waiting loop enters it again: in the foreground, after SIGCONT.
 extern "C" void on_stop_signal(int sig)
 {
     int saved_errno = errno;
     restore_terminal();
+    key_fd.store(-1, std::memory_order_relaxed);
     raise_by_default(sig); // the process stops here until SIGCONT
     install(sig, on_stop_signal);
-    int fd = key_fd;
-    struct termios t;
-    if (fd >= 0 && tcgetpgrp(fd) == getpgrp() && tcgetattr(fd, &t) == 0) {
-        saved = t;
-        make_key_mode(t);
-        tcsetattr(fd, TCSANOW, &t);
-    }
     errno = saved_errno;
 }
 
+extern "C" void on_continue_signal(int)
+{
+    resumed = 1;
+}
+
+} // namespace
+
 void catch_signals()
 {
-    static const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    for (int sig : ending) {
+    for (int sig : ending_signals) {
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
             install(sig, on_ending_signal);
@@ -114,6 +226,11 @@ void catch_signals()
     struct sigaction old;
     if (sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
         install(SIGTSTP, on_stop_signal);
+    // Noted even if it was ignored: ignoring SIGCONT changes nothing else,
+    // and without the note a resumed pause would not know to wait again.
+    sigset_t noted = noted_signals();
+    sigprocmask(SIG_BLOCK, &noted, nullptr);
+    install(SIGCONT, on_continue_signal);
 }
 
 } // namespace vectores

@@ -1,19 +1,48 @@
 // The terminal's modes: the one place that changes them, and the signal
 // handlers that put them back whatever ends or stops the program.
+//
+// The handlers of the signals that end the program (INT, TERM, HUP, QUIT)
+// and of Ctrl-Z (TSTP) put the settings back at once. SIGCONT and SIGWINCH
+// only note that they came: they are blocked except while the program waits
+// in wait_for_input, which then returns, and its caller does the rest.
 #pragma once
+
+struct termios;
 
 namespace vectores {
 
-// Installs the handlers for the signals that end or stop the program, except
-// those the program was started with ignored. Call before any mode changes.
+// Installs the handlers, except for the ending signals the program was
+// started with ignored, which stay ignored. Call before any change of mode.
 void catch_signals();
 
-// Key mode on the terminal fd: no echo, no line editing, one byte per read;
-// the signal keys still work. Typed-ahead input is kept. Returns false when
-// fd is not a terminal.
+// Key mode on the terminal fd: no echo, no line editing, no flow control,
+// one byte per read; the signal keys still work, and what was typed ahead is
+// kept. The settings are read afresh each time, since the user may have
+// changed them while the program was stopped. True when key mode is on
+// (also when it already was); false when fd is not a terminal.
 bool enter_key_mode(int fd);
 
-// Puts back the settings enter_key_mode found.
+// Puts back the settings enter_key_mode found, if key mode is on.
 void leave_key_mode();
+
+// Whether key mode is on. A stop (Ctrl-Z) turns it off behind the
+// program's back, after putting the settings back.
+bool in_key_mode();
+
+// The settings key mode put back and will put back: the user's own.
+const termios* user_settings();
+
+// Whether the process is in the terminal's foreground, where it may change
+// the settings and read keys.
+bool in_foreground(int fd);
+
+// Waits until fd has input (fd -1: only for a signal) or timeout_ms have
+// passed (-1: no limit). A signal that only notes its coming ends the wait.
+enum class woke { input, timeout, signal };
+woke wait_for_input(int fd, int timeout_ms);
+
+// Whether SIGCONT came since the last call: the process was stopped and
+// goes on, maybe in the background, maybe after the user changed settings.
+bool take_resumed();
 
 } // namespace vectores

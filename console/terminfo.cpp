@@ -13,11 +13,11 @@ namespace vectores {
 namespace {
 
 // The entry points have the types the library's own header gives them.
-static_assert(std::is_same_v<decltype(terminfo::current), decltype(&::cur_term)>);
-static_assert(std::is_same_v<decltype(terminfo::setupterm), decltype(&::setupterm)>);
-static_assert(std::is_same_v<decltype(terminfo::use_extended_names), decltype(&::use_extended_names)>);
-static_assert(std::is_same_v<decltype(terminfo::tiparm), decltype(&::tiparm)>);
-static_assert(std::is_same_v<decltype(terminfo::tputs), decltype(&::tputs)>);
+static_assert(std::is_same_v<decltype(terminfo_state::current), decltype(&::cur_term)>);
+static_assert(std::is_same_v<decltype(terminfo_state::setupterm), decltype(&::setupterm)>);
+static_assert(std::is_same_v<decltype(terminfo_state::use_extended_names), decltype(&::use_extended_names)>);
+static_assert(std::is_same_v<decltype(terminfo_state::tiparm), decltype(&::tiparm)>);
+static_assert(std::is_same_v<decltype(terminfo_state::tputs), decltype(&::tputs)>);
 
 template <typename F> bool look_up(void* library, const char* name, F& f)
 {
@@ -48,7 +48,7 @@ extern "C" int collect(int c)
 // table of every name.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
-const char* in_entry(const terminfo& ti, sequence which)
+const char* in_entry(const terminfo_state& ti, sequence which)
 {
     TERMINAL* cur_term = *ti.current;
     switch (which) {
@@ -80,7 +80,7 @@ bool takes_number(sequence which)
 
 } // namespace
 
-bool terminfo_open(terminfo& ti, int fd)
+bool terminfo_open(terminfo_state& ti, int fd)
 {
     if (ti.tried)
         return ti.entry;
@@ -101,7 +101,7 @@ bool terminfo_open(terminfo& ti, int fd)
     return ti.entry;
 }
 
-std::size_t terminfo_sequence(const terminfo& ti, sequence which, int n, char* to, std::size_t room)
+std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room)
 {
     if (!ti.entry)
         return 0;

@@ -10,7 +10,7 @@ struct term; // the library's TERMINAL
 namespace vectores {
 
 // The library's entry points, once it is loaded, and the entry in use.
-struct terminfo {
+struct terminfo_state {
     bool tried = false; // the library was looked for (found or not)
     bool entry = false; // TERM has an entry, set up for the output
     term** current = nullptr;
@@ -25,11 +25,11 @@ enum class sequence { clear, left, right, up, erase_right, left_by, right_by, up
 
 // Loads the library and sets up the entry that TERM names for the terminal
 // on fd. False when there is no such entry, or no library to read it with.
-bool terminfo_open(terminfo& ti, int fd);
+bool terminfo_open(terminfo_state& ti, int fd);
 
 // The capability, padding applied and, for the _by ones, made for n cells,
 // copied into to[0..room). Its length; 0 when the entry lacks it or it does
 // not fit.
-std::size_t terminfo_sequence(const terminfo& ti, sequence which, int n, char* to, std::size_t room);
+std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room);
 
 } // namespace vectores

@@ -1,0 +1,33 @@
+// Number input: one buffer over the input descriptor, filled a line at a time
+// when the input is a terminal, and the reading of C integer literals on it.
+#pragma once
+
+#include <cstddef>
+
+namespace vectores {
+
+struct console;
+
+struct input_state {
+    int fd = 0;
+    bool echoed = false; // the terminal echoes each line onto the output
+    bool ended = false;  // end of input seen: no read waits any more
+    std::size_t len = 0, at = 0;
+    char buf[4096];
+};
+
+void input_open(console& con, int fd, bool echoed);
+
+// Reads the next number in the notation of C integer literals.
+// `number`: value holds it, saturated far beyond the range of an element.
+// `not_a_number`: the characters read so far could not make one; the
+//   character that showed it is left unread, and the caller is expected to
+//   throw the rest of the line away (discard_line).
+// `end`: the input is over, and every later read gives `end` at once.
+enum class number_read { number, not_a_number, end };
+number_read read_number(console& con, long& value);
+
+// Throws away the rest of the current input line, its line end included.
+void discard_line(console& con);
+
+} // namespace vectores

@@ -52,8 +52,8 @@ enum class got { byte, timeout, gone };
 // One byte from the terminal, in key mode, waiting no longer than timeout_ms
 // (-1: as long as it takes). After a stop the loop enters key mode again, from
 // the settings as they are now, once the process is back in the foreground;
-// in the background it only waits for that. The terminal gone (hung up, or an
-// end of file) ends the wait instead of looping on it.
+// in the background it waits for that. The terminal gone (hung up, or an end
+// of file) ends the wait instead of looping on it.
 got read_byte(console& con, unsigned char& byte, int timeout_ms)
 {
     int fd = con.keyboard.fd;
@@ -61,7 +61,7 @@ got read_byte(console& con, unsigned char& byte, int timeout_ms)
         take_resumed(); // whatever it says, the loop looks at where it stands now
         if (!in_key_mode()) {
             if (!in_foreground(fd)) {
-                wait_for_input(-1, -1);
+                wait_for_foreground(fd);
                 continue;
             }
             if (!enter_key_mode(fd))

@@ -127,6 +127,14 @@ bool in_foreground(int fd)
     return tcgetpgrp(fd) == getpgrp();
 }
 
+void wait_for_foreground(int fd)
+{
+    if (in_foreground(fd))
+        return;
+    kill(0, SIGTTIN);
+    wait_for_input(-1, 250); // a SIGCONT that came meanwhile ends this at once
+}
+
 woke wait_for_input(int fd, int timeout_ms)
 {
     struct pollfd p = {fd, POLLIN, 0};

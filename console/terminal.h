@@ -36,6 +36,13 @@ const termios* user_settings();
 // the settings and read keys.
 bool in_foreground(int fd);
 
+// For a process that needs its terminal while in the background: stops the
+// process group, as the terminal itself stops a background job that reads
+// from it, so that the shell's fg (which continues only a stopped job) brings
+// it back. Returns once the process has been continued, or after a while
+// when the group cannot be stopped (an orphaned group).
+void wait_for_foreground(int fd);
+
 // Waits until fd has input (fd -1: only for a signal) or timeout_ms have
 // passed (-1: no limit). A signal that only notes its coming ends the wait.
 enum class woke { input, timeout, signal };

@@ -3,7 +3,9 @@
 #include "dialogue/flow.h"
 
 #include "dialogue/entry.h"
-#include "results/stages.h"
+#include "results/addition.h"
+#include "results/intersection.h"
+#include "results/union.h"
 
 namespace vectores {
 

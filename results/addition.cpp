@@ -1,8 +1,8 @@
 // The addition: vector 2 appended behind the copy of vector 1 that vector
 // entry left in e. n serves as the next free position, so hasta keeps the
 // length for the screen.
+#include "results/addition.h"
 #include "results/layout.h"
-#include "results/stages.h"
 
 namespace vectores {
 

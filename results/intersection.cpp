@@ -1,7 +1,7 @@
 // The intersection. The scan of vector 1 stops at the first match, so an
 // element of vector 2 adds one entry at most, however often vector 1 holds it.
+#include "results/intersection.h"
 #include "results/layout.h"
-#include "results/stages.h"
 
 namespace vectores {
 

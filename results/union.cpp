@@ -1,8 +1,8 @@
 // The union. Each element of vector 2 is looked for in vector 1 only, never
 // among the entries already appended, so vector 1's own repeated values stay
 // as typed and a new value comes once for each time vector 2 holds it.
+#include "results/union.h"
 #include "results/layout.h"
-#include "results/stages.h"
 
 namespace vectores {
 

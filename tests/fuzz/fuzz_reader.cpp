@@ -3,10 +3,18 @@
 // bound, or consume input; the whole input must come to its end.
 #include "console/console.h"
 
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
+
+// The number reader reads bytes, whatever the locale: the plain C one.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::setlocale(LC_CTYPE, "C");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

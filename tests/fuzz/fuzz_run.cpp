@@ -5,11 +5,19 @@
 #include "dialogue/flow.h"
 #include "dialogue/workspace.h"
 
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+// A run in a UTF-8 locale, as most are.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -10,6 +10,7 @@ import shlex
 import shutil
 import subprocess
 import tempfile
+import termios
 import time
 
 WIDTH, HEIGHT = 80, 25
@@ -74,6 +75,10 @@ class Terminal:
         text = self._tmux("capture-pane", "-p", "-t", "0")
         lines = [line.rstrip() for line in text.split("\n")][:HEIGHT]
         return lines + [""] * (HEIGHT - len(lines))
+
+    def history(self):
+        """The lines scrolled off the top of the pane, and the screen."""
+        return self._tmux("capture-pane", "-p", "-t", "0", "-S", "-100")
 
     def cursor(self):
         x, y = self._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}").split()
@@ -143,6 +148,20 @@ class Terminal:
             if part:
                 self.sent.append(part)
                 self._tmux("send-keys", "-t", "0", "-l", part)
+
+    def hex_keys(self, codes):
+        """Sends bytes by their hex codes, "f1 37 0d", as one burst."""
+        self.sent.append(codes)
+        self._tmux("send-keys", "-t", "0", "-H", *codes.split())
+
+    def in_key_mode(self):
+        """Whether the pane's terminal is in key mode: no echo, no line editing."""
+        fd = os.open(self.pane_tty(), os.O_RDONLY | os.O_NOCTTY)
+        try:
+            lflag = termios.tcgetattr(fd)[3]
+        finally:
+            os.close(fd)
+        return not lflag & termios.ECHO and not lflag & termios.ICANON
 
     def key(self, name):
         """Presses a key by tmux's name for it: Up, F1, C-c, Escape..."""

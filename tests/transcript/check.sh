@@ -1,8 +1,7 @@
 #!/bin/sh
 # Runs vectores with NAME.in as its input and its output in a file, and
 # compares what it wrote with NAME.out byte for byte. NAME.env, when present,
-# holds the locale to run in; those locales are made here, in a directory of
-# their own, so that the test needs nothing installed.
+# holds the locale to run in, one of those in LOCPATH (tests/locales).
 set -u
 program=$1
 name=$2
@@ -11,15 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 settings=
-if [ -f "$here/$name.env" ]; then
-    settings=$(cat "$here/$name.env")
-    for charset in IBM437 ISO-8859-1; do
-        localedef -c -i C -f "$charset" "$work/C.$charset" >/dev/null 2>&1 ||
-            { echo "localedef could not make C.$charset" >&2; exit 1; }
-    done
-fi
-
-env -i PATH="$PATH" LOCPATH="$work" $settings "$program" <"$here/$name.in" >"$work/actual"
+[ -f "$here/$name.env" ] && settings=$(cat "$here/$name.env")
+env -i PATH="$PATH" LOCPATH="${LOCPATH:-}" $settings "$program" <"$here/$name.in" >"$work/actual"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "exit status $status, expected 0" >&2

@@ -1,5 +1,6 @@
 // Which bytes make one keystroke: each case is the bytes of exactly one key.
 #include "console/keystroke.h"
+#include "locale_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@ struct key_case {
     const char* name;
     std::string bytes;
     bool utf8;
-    bool ends_by_timeout; // complete only when no further byte comes
+    bool ends_by_timeout;     // complete only when no further byte comes
+    const char* locale = "C"; // the multi-byte cases need a real locale of their charset
 };
 
 void PrintTo(const key_case& c, std::ostream* os)
@@ -26,6 +28,8 @@ class Keystroke : public ::testing::TestWithParam<key_case> {};
 TEST_P(Keystroke, TakesEveryByteOfTheKeyAndNoMore)
 {
     const key_case& c = GetParam();
+    testing::locale_guard locale(c.locale);
+    ASSERT_TRUE(locale.ok());
     keystroke key;
     key.utf8 = c.utf8;
     for (std::size_t i = 0; i < c.bytes.size(); ++i) {
@@ -54,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
     key_case{"enye_utf8", "\xc3\xb1", true, false},
     key_case{"euro_utf8", "\xe2\x82\xac", true, false},
     key_case{"emoji_utf8", "\xf0\x9f\x98\x80", true, false},
-    key_case{"enye_latin1", "\xf1", false, false}),
+    // The locale's own decoder, as for a terminal in a charset other than
+    // UTF-8: a character cut short waits for the rest.
+    key_case{"enye_by_the_locale", "\xc3\xb1", false, false, "C.UTF-8"},
+    key_case{"euro_by_the_locale", "\xe2\x82\xac", false, false, "C.UTF-8"},
+    key_case{"enye_latin1", "\xf1", false, false, "C.ISO-8859-1"},
+    key_case{"cyrillic_koi8r", "\xc1", false, false, "C.KOI8-R"}),
     [](const ::testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 // clang-format on
 

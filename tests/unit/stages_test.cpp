@@ -1,5 +1,7 @@
 // The three stages on the lists and counts they leave in the workspace.
-#include "results/stages.h"
+#include "results/addition.h"
+#include "results/intersection.h"
+#include "results/union.h"
 
 #include <gtest/gtest.h>
 

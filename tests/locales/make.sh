@@ -1,0 +1,13 @@
+#!/bin/sh
+# Makes the test locales in DIR, so that the tests need none installed: a
+# single-byte charset for each kind of terminal the program converts for.
+#   make.sh DIR
+set -u
+dir=$1
+mkdir -p "$dir"
+for charset in ISO-8859-1 IBM437 KOI8-R; do
+    [ -d "$dir/C.$charset" ] && continue
+    # localedef exits 1 for mere warnings; the locale is there all the same.
+    localedef -c -i C -f "$charset" "$dir/C.$charset" >/dev/null 2>&1
+    [ -d "$dir/C.$charset" ] || { echo "localedef could not make C.$charset" >&2; exit 1; }
+done

@@ -1,0 +1,170 @@
+"""vectores in the test terminal: its texts, its screens as a person sees
+them, and the program run in a pane whose settings and end are recorded."""
+
+import os
+import subprocess
+import sys
+import time
+
+from term import Terminal, ScreenError, quoted
+
+LENGTH = "Ingrese el tamaño que tendrán los vectores:   "
+P1 = "Presione una tecla para continuar..."
+P2 = "Presione una tecla para mostrar la intersección de los dos vectores."
+P3 = "Presione una tecla para mostrar el segundo vector adicionado al primero."
+CLOSING = "PRESIONE UNA TECLA PARA TERMINAR..."
+LENGTH_REFUSAL = "El tamaño debe ser un número entero de 0 a 20."
+ELEMENT_REFUSAL = "El elemento debe ser un número entero de -32768 a 32767."
+LAUNCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "launch.py")
+
+
+def headings(which):
+    return [f"Ingrese los elementos del vector {which}--->",
+            f"No debe repetir datos en el vector {which}.", ""]
+
+
+def listed(values):
+    return "".join(f"  {v}" for v in values)
+
+
+def result_screen(title, a, b, caption, result):
+    return [title, "", "Vector 1--->", listed(a), "", "Vector 2--->", listed(b), "",
+            caption, listed(result)]
+
+
+def union_screen(a, b, result):
+    return result_screen("UNION", a, b, "Unión de los dos vectores.", result) + ["", P2]
+
+
+def intersection_screen(a, b, result):
+    return result_screen("INTERSECCION", a, b, "Intersección de los dos vectores.", result) + ["", P3]
+
+
+def addition_screen(a, b):
+    return result_screen("ADICION", a, b, "El segundo vector adicionado al primero.", a + b) + ["", "", CLOSING]
+
+
+def at_end(lines):
+    """The cursor right behind the last line, as it stands behind a prompt."""
+    return (len(lines[-1]) + 1, len(lines))
+
+
+class Run:
+    """The program in a terminal, wrapped so that the terminal's settings
+    before and after it, and how it ended, can be read afterwards.
+
+    `redirect` follows the program on its command line; `before` runs in the
+    pane's shell first; `ignore` names signals the program starts with
+    ignored; `env` is added to the terminal's environment."""
+
+    def __init__(self, program, redirect="", files=None, before="", ignore=(), env=None, prefix=""):
+        ignoring = " ".join(f"--ignore {name}" for name in ignore)
+        # The shell catches the keyboard's signals, so that it outlives the
+        # program; it stays at the end, so that no message of tmux's disturbs
+        # the screen.
+        self.term = Terminal(f"trap : INT QUIT; {before} stty -g > {{dir}}/before; "
+                             f"{quoted(sys.executable)} {quoted(LAUNCH)} {{dir}}/status {ignoring} "
+                             f"{prefix} {quoted(program)} {redirect}; "
+                             f"stty -g > {{dir}}/after.new; mv {{dir}}/after.new {{dir}}/after; exec sleep 600",
+                             files=files, env=env)
+        self.files = self.term.dir
+
+    def read(self, name):
+        with open(os.path.join(self.files, name)) as f:
+            return f.read().strip()
+
+    def answer_length(self, typed):
+        """Waits for the length prompt and types at it."""
+        self.term.wait_for(LENGTH.strip())
+        self.term.type(typed)
+
+    def ended(self):
+        return os.path.exists(os.path.join(self.files, "after"))
+
+    def wait_for_end(self):
+        self.term.wait_until(self.ended, "the run to end")
+
+    def ending(self):
+        """How the program ended: "exit N" or "signal N"."""
+        self.wait_for_end()
+        return self.read("status")
+
+    def expect_ending(self, expected):
+        if self.ending() != expected:
+            raise ScreenError(f"the program ended by {self.ending()!r}, expected {expected!r}\n{self.term.dump()}")
+
+    def settings_kept(self):
+        self.wait_for_end()
+        before, after = self.read("before"), self.read("after")
+        if before != after:
+            raise ScreenError(f"terminal settings changed:\nbefore {before}\nafter  {after}")
+
+    def program_pid(self):
+        """The pid of the program: the launcher's child, under the pane's shell."""
+        shell = self.term.pane_pid()
+        for _ in range(100):
+            for launcher in children(shell):
+                for pid in children(launcher):
+                    return pid
+            time.sleep(0.05)
+        raise ScreenError("the program did not start")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.term.close()
+
+
+def children(pid):
+    out = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout
+    return [int(p) for p in out.split()]
+
+
+class Shell:
+    """An interactive bash in the terminal, for job control: Ctrl-Z, bg, fg,
+    kill %1. Its prompt is "$ "."""
+
+    def __init__(self):
+        self.term = Terminal("exec bash --norc --noprofile -i", env={"PS1": "$ "})
+        self.dir = quoted(self.term.dir)
+        self.term.wait_for("$")
+
+    def run(self, command, wait_for=None):
+        """Types a command line; waits for what it should show."""
+        self.term.type(command + "\n")
+        if wait_for:
+            self.term.wait_for(wait_for)
+
+    def settings(self, name):
+        """Saves the terminal's settings as the shell has them now, by name."""
+        path = os.path.join(self.term.dir, name)
+        self.run(f"stty -g > {self.dir}/{name}.new; mv {self.dir}/{name}.new {self.dir}/{name}")
+        self.term.wait_until(lambda: os.path.exists(path), f"the settings {name}")
+        with open(path) as f:
+            return f.read().strip()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.term.close()
+
+
+def run_tests(tests):
+    """The command line of each test script: --list, or PROGRAM NAME."""
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(tests))
+        return 0
+    program, name = sys.argv[1], sys.argv[2]
+    try:
+        tests[name](os.path.abspath(program))
+    except ScreenError as e:
+        print(f"FAIL {name}: {e}", file=sys.stderr)
+        return 1
+    print(f"ok {name}")
+    return 0
+
+
+def tests_of(namespace):
+    return {name[len("test_"):]: f for name, f in sorted(namespace.items()) if name.startswith("test_")}

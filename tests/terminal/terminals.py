@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""vectores on every kind of terminal, and with its streams elsewhere: keys
+only from the controlling terminal, no escape sequence where none can work,
+and the numbers from wherever standard input is.
+
+    terminals.py --list           the names of the tests
+    terminals.py PROGRAM NAME     runs one test against the built program
+"""
+
+import os
+import pty
+import select
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from term import Terminal, ScreenError  # noqa: E402
+from program import (LENGTH, P1, P2, P3, CLOSING, ELEMENT_REFUSAL, Run, headings, addition_screen,  # noqa: E402
+                     at_end, run_tests, tests_of)
+
+SCREEN_TEXTS = ["Ingrese los elementos del vector 1--->", "Ingrese los elementos del vector 2--->", "UNION",
+                "INTERSECCION", "ADICION", CLOSING]
+
+
+# Where the keys come from.
+
+def test_numbers_from_a_file_keys_from_the_terminal(program):
+    with Run(program, redirect="< {dir}/numbers", files={"numbers": "1\n5\n6\n"}) as r:
+        t = r.term
+        screen = headings(1) + ["Elemento 1:", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        t.stays(lambda: not r.ended(), "the pause waiting for the keyboard")
+        t.key("x")
+        screen = headings(2) + ["Elemento 1:", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        for _ in range(4):
+            t.key("x")
+        r.expect_ending("exit 0")
+        screen = addition_screen([5], [6])
+        t.wait_for_screen(screen, cursor=at_end(screen))
+
+
+def test_no_controlling_terminal(program):
+    """Output on a terminal that is nobody's controlling terminal, opened for
+    reading too: no key can be read from it, so nothing waits."""
+    with Terminal("exec sleep 600", files={"numbers": "1\n5\n6\n"}) as t:
+        numbers = os.path.join(t.dir, "numbers")
+        with open(numbers) as given, open(t.pane_tty(), "r+b", buffering=0) as screen_fd:
+            try:
+                done = subprocess.run(["setsid", "-w", program], stdin=given, stdout=screen_fd, timeout=10)
+            except subprocess.TimeoutExpired:
+                raise ScreenError(f"a pause waited with no controlling terminal\n{t.dump()}")
+        if done.returncode != 0:
+            raise ScreenError(f"exit status {done.returncode}, expected 0")
+        screen = addition_screen([5], [6])
+        t.wait_for_screen(screen, cursor=at_end(screen))
+
+
+def test_terminal_of_another_session(program):
+    """Started with setsid in a terminal: standard input is a terminal, but
+    not the program's controlling one. It is read as a plain stream, never put
+    in key mode, and no pause waits."""
+    with Run(program, prefix="setsid -w") as r:
+        t = r.term
+        r.answer_length("1\n")
+        t.wait_for("Elemento 1:")
+        t.type("5\n")
+        t.wait_for("Elemento 1:")  # vector 2's, after a pause that did not wait
+        t.type("6\n")
+        r.expect_ending("exit 0")
+        t.wait_for(CLOSING)
+        r.settings_kept()
+
+
+def test_output_to_a_file_numbers_from_the_terminal(program):
+    """No pause waits for a screen nobody sees, and the file gets no control byte."""
+    with Run(program, redirect="> {dir}/out") as r:
+        t = r.term
+        t.type("1\n")
+        t.type("5\n")
+        t.type("6\n")
+        r.expect_ending("exit 0")
+        with open(os.path.join(r.files, "out"), "rb") as f:
+            written = f.read()
+        controls = sorted({b for b in written if b < 0x20 and b != 0x0A or b == 0x7F})
+        if controls or b"ADICION" not in written:
+            raise ScreenError(f"control bytes {controls} in the file, or no last screen: {written[-200:]!r}")
+
+
+def test_numbers_through_a_slow_pipe(program):
+    """Numbers arriving one line at a time through a pipe, nothing echoed: a
+    refusal still stands on a line of its own."""
+    with Run(program, before="mkfifo {dir}/numbers;", redirect="< {dir}/numbers") as r:
+        t = r.term
+        fifo = os.path.join(r.files, "numbers")
+        t.wait_until(lambda: os.path.exists(fifo), "the pipe")
+        with open(fifo, "w") as numbers:
+            numbers.write("1\n")
+            numbers.flush()
+            t.wait_for("Elemento 1:")
+            numbers.write("x\n")
+            numbers.flush()
+            t.wait_for_screen(headings(1) + ["Elemento 1:", ELEMENT_REFUSAL, "Elemento 1:"], cursor=(13, 6))
+            numbers.write("5\n6\n")
+        screen = headings(1) + ["Elemento 1:", ELEMENT_REFUSAL, "Elemento 1:", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+
+
+# What the terminal is told to do.
+
+def test_unknown_terminal_clears_to_the_top_and_keeps_the_history(program):
+    """No terminfo entry for TERM: the ANSI clear, which puts the next screen on
+    line 1 and leaves what was on the screen in the scrollback."""
+    with Run(program, before="echo before the run;", prefix="env TERM=no-such-terminal") as r:
+        t = r.term
+        t.wait_for_screen([LENGTH.rstrip()], cursor=(len(LENGTH) + 1, 1))
+        history = t.history()
+        if "before the run" not in history:
+            raise ScreenError(f"the scrollback lost the line before the run:\n{history}")
+
+
+class Pty:
+    """The program on a pseudo-terminal read raw, byte for byte: what tmux's
+    screen capture cannot show."""
+
+    def __init__(self, program, term):
+        env = dict(os.environ, TERM=term, LC_ALL="C.UTF-8")
+        if term is None:
+            del env["TERM"]
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execve(program, [program], env)
+        self.seen = b""
+        self.at = 0
+
+    def wait_for(self, text, deadline=5.0):
+        """Waits for text to come after whatever the last wait found."""
+        end = time.monotonic() + deadline
+        while text.encode() not in self.seen[self.at:]:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                raise ScreenError(f"waited for {text!r}; the bytes so far: {self.seen[-300:]!r}")
+            try:
+                self.seen += os.read(self.fd, 4096)
+            except OSError:
+                raise ScreenError(f"the program ended before {text!r}: {self.seen[-300:]!r}")
+        self.at = self.seen.index(text.encode(), self.at) + len(text.encode())
+
+    def type(self, text):
+        os.write(self.fd, text.encode())
+
+    def maps(self):
+        with open(f"/proc/{self.pid}/maps") as f:
+            return f.read()
+
+    def finish(self):
+        self.wait_for(CLOSING)
+        self.type("x")
+        _, status = os.waitpid(self.pid, 0)
+        try:
+            while True:
+                chunk = os.read(self.fd, 4096)
+                if not chunk:
+                    break
+                self.seen += chunk
+        except OSError:
+            pass
+        os.close(self.fd)
+        return status
+
+    def run_through(self):
+        """At the length prompt: types the length and both vectors, and a key
+        at every pause."""
+        self.type("1\n")
+        for prompt, typed in (("Elemento 1:", "5\n"), (P1, "x"), ("Elemento 1:", "6\n"),
+                              (P1, "x"), (P2, "x"), (P3, "x")):
+            self.wait_for(prompt)
+            self.type(typed)
+
+
+def dumb_terminal_test(term):
+    def test(program):
+        p = Pty(program, term)
+        p.wait_for("vectores:")
+        maps = p.maps()
+        p.run_through()
+        status = p.finish()
+        if "libtinfo" in maps:
+            raise ScreenError(f"TERM={term}: the terminfo library was loaded")
+        if b"\x1b" in p.seen:
+            at = p.seen.index(b"\x1b")
+            raise ScreenError(f"TERM={term}: an escape sequence was written: {p.seen[max(0, at - 60):at + 20]!r}")
+        text = p.seen.decode()
+        missing = [s for s in SCREEN_TEXTS if s not in text]
+        if missing or status != 0:
+            raise ScreenError(f"TERM={term}: status {status}, screens missing {missing}: {text[-400:]!r}")
+        # Each screen starts on a line of its own.
+        for title in ("UNION", "INTERSECCION", "ADICION"):
+            if f"\r\n{title}\r\n" not in text:
+                raise ScreenError(f"{title} does not start a line of its own: {text!r}")
+    return test
+
+
+test_dumb_terminal_gets_no_escape_sequence = dumb_terminal_test("dumb")
+test_terminal_unset_gets_no_escape_sequence = dumb_terminal_test(None)
+
+
+def test_terminfo_is_loaded_for_a_terminal_that_can_clear(program):
+    """The other side of the dumb terminal tests: there the library is not
+    loaded because the terminal is dumb, not because the check cannot see it."""
+    p = Pty(program, "xterm")
+    p.wait_for("vectores:")
+    maps = p.maps()
+    p.run_through()
+    p.finish()
+    if "libtinfo" not in maps:
+        raise ScreenError("TERM=xterm: the terminfo library was not loaded")
+    if b"\x1b[H\x1b[2J" not in p.seen:
+        raise ScreenError(f"TERM=xterm: no clear: {p.seen[:200]!r}")
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(tests_of(globals())))

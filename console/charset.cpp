@@ -11,11 +11,22 @@
 
 namespace vectores {
 
+// Compared here rather than by strcmp, whose look-up alone would cost a
+// run into a file more than all the comparing.
+static bool same_name(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 void charset_open(console& con)
 {
     charset_state& cs = con.charset;
     const char* codeset = nl_langinfo(CODESET);
-    cs.utf8 = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+    cs.utf8 = same_name(codeset, "UTF-8") || same_name(codeset, "ANSI_X3.4-1968");
     if (cs.utf8)
         return;
     iconv_t cd = iconv_open(codeset, "UTF-8");
@@ -35,9 +46,18 @@ void charset_close(console& con)
 
 namespace {
 
+// Eight bytes at a time: every text written goes through here.
 bool is_ascii(const char* text, std::size_t len)
 {
-    for (std::size_t i = 0; i < len; ++i)
+    constexpr std::uint64_t high_bits = 0x8080808080808080U;
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text + i, 8);
+        if ((eight & high_bits) != 0)
+            return false;
+    }
+    for (; i < len; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80)
             return false;
     return true;

@@ -3,18 +3,22 @@
 
 #include "console/terminal.h"
 
-#include <sys/stat.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace vectores {
 
 // Whether the terminal echoes what is typed on in_fd onto out_fd: both are
-// the same terminal.
+// the same terminal, by its device number. A kernel that cannot tell
+// (TIOCGDEV is Linux's, from 2.6.36) is taken at its most likely: the same.
 static bool same_terminal(int in_fd, int out_fd)
 {
-    struct stat in, out;
-    return isatty(in_fd) && fstat(in_fd, &in) == 0 && fstat(out_fd, &out) == 0 && S_ISCHR(in.st_mode) &&
-           in.st_rdev == out.st_rdev;
+    if (!isatty(in_fd))
+        return false;
+    unsigned in = 0, out = 0;
+    if (ioctl(in_fd, TIOCGDEV, &in) != 0 || ioctl(out_fd, TIOCGDEV, &out) != 0)
+        return true;
+    return in == out;
 }
 
 void console_open(console& con, int in_fd, int out_fd)

@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -135,14 +135,20 @@ void wait_for_foreground(int fd)
     wait_for_input(-1, 250); // a SIGCONT that came meanwhile ends this at once
 }
 
+// pselect, not ppoll: the same atomic change of the signal mask, from an
+// older version of the C library, which every run would otherwise pay to
+// look up at start-up.
 woke wait_for_input(int fd, int timeout_ms)
 {
-    struct pollfd p = {fd, POLLIN, 0};
+    fd_set readable;
+    FD_ZERO(&readable);
+    if (fd >= 0)
+        FD_SET(fd, &readable);
     struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     sigset_t waiting;
     sigprocmask(SIG_SETMASK, nullptr, &waiting);
     sigdelset(&waiting, SIGCONT);
-    int ready = ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, timeout_ms >= 0 ? &limit : nullptr, &waiting);
+    int ready = pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms >= 0 ? &limit : nullptr, &waiting);
     if (ready > 0)
         return woke::input;
     if (ready == 0)

@@ -10,8 +10,10 @@ and the numbers from wherever standard input is.
 import os
 import pty
 import select
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -124,10 +126,12 @@ class Pty:
     """The program on a pseudo-terminal read raw, byte for byte: what tmux's
     screen capture cannot show."""
 
-    def __init__(self, program, term):
-        env = dict(os.environ, TERM=term, LC_ALL="C.UTF-8")
+    def __init__(self, program, term, terminfo=None):
+        env = dict(os.environ, TERM=term or "", LC_ALL="C.UTF-8")
         if term is None:
             del env["TERM"]
+        if terminfo:
+            env["TERMINFO"] = terminfo
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.execve(program, [program], env)
@@ -179,14 +183,31 @@ class Pty:
             self.type(typed)
 
 
-def dumb_terminal_test(term):
+# A terminal whose entry says it can move its cursor, but not clear.
+NO_CLEAR_ENTRY = "vectores-noclear|a terminal that cannot clear,\n\tam, cols#80, lines#25, cr=\\r, cub1=^H, el=\\E[K,\n"
+
+
+def dumb_terminal_test(term, entry=None):
     def test(program):
-        p = Pty(program, term)
-        p.wait_for("vectores:")
-        maps = p.maps()
-        p.run_through()
-        status = p.finish()
-        if "libtinfo" in maps:
+        terminfo = None
+        if entry:
+            terminfo = tempfile.mkdtemp(prefix="vectores-terminfo-")
+            with open(os.path.join(terminfo, "entry.src"), "w") as f:
+                f.write(entry)
+            made = subprocess.run(["tic", "-x", "-o", terminfo, os.path.join(terminfo, "entry.src")],
+                                  capture_output=True, text=True)
+            if made.returncode != 0:
+                raise ScreenError(f"tic could not compile the entry: {made.stderr}")
+        try:
+            p = Pty(program, term, terminfo)
+            p.wait_for("vectores:")
+            maps = p.maps()
+            p.run_through()
+            status = p.finish()
+        finally:
+            if terminfo:
+                shutil.rmtree(terminfo)
+        if "libtinfo" in maps and not entry:
             raise ScreenError(f"TERM={term}: the terminfo library was loaded")
         if b"\x1b" in p.seen:
             at = p.seen.index(b"\x1b")
@@ -204,6 +225,7 @@ def dumb_terminal_test(term):
 
 test_dumb_terminal_gets_no_escape_sequence = dumb_terminal_test("dumb")
 test_terminal_unset_gets_no_escape_sequence = dumb_terminal_test(None)
+test_terminal_that_cannot_clear_gets_no_escape_sequence = dumb_terminal_test("vectores-noclear", NO_CLEAR_ENTRY)
 
 
 def test_terminfo_is_loaded_for_a_terminal_that_can_clear(program):

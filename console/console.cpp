@@ -31,8 +31,12 @@ void console_open(console& con, int in_fd, int out_fd)
         return; // nothing to clear and nobody to wait for
     screen_open(con);
     keyboard_open(con);
-    if (con.keyboard.fd >= 0)
-        catch_signals();
+    if (con.keyboard.fd < 0)
+        return;
+    bool editing = editing_possible(con);
+    catch_signals(editing);
+    if (editing)
+        editing_open(con);
 }
 
 void console_open_text(console& con, int out_fd)

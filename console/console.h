@@ -14,6 +14,7 @@
 #pragma once
 
 #include "console/charset.h"
+#include "console/editing.h"
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/output.h"
@@ -29,6 +30,7 @@ struct console {
     terminfo_state terminfo; // terminfo.cpp
     input_state input;       // input.cpp
     keyboard_state keyboard; // keyboard.cpp
+    editing_state editing;   // editing.cpp
 };
 
 // Sets the console up over the given descriptors: the charset from the

@@ -3,6 +3,7 @@
 #include "console/input.h"
 
 #include "console/console.h"
+#include "console/editing.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -19,8 +20,9 @@ void input_open(console& con, int fd, bool echoed)
 constexpr long saturation = 1L << 40;
 
 // Waits for more input, with everything written so far on the screen first.
-// A terminal gives one line per read, echoed as it is typed, so after it the
-// cursor stands at the start of the next line. A read error counts as the end
+// A terminal gives one line per read, echoed as it is typed (by the line
+// editor, or by the terminal itself), so after it the cursor stands at the
+// start of the next line. A read error counts as the end
 // of the input: there is nothing more to be read from it either way. So does
 // output that can no longer be written, so that the run ends at once.
 static bool refill(console& con)
@@ -29,6 +31,12 @@ static bool refill(console& con)
     flush(con);
     if (in.ended || con.output.failed)
         return false; // with the output gone, nobody would see what is asked
+    if (editing_on(con)) {
+        in.len = edit_line(con, in.buf, sizeof in.buf);
+        in.at = 0;
+        in.ended = in.len == 0;
+        return !in.ended;
+    }
     for (;;) {
         ssize_t r = ::read(in.fd, in.buf, sizeof in.buf);
         if (r > 0) {

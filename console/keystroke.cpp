@@ -2,18 +2,44 @@
 // final), SS3 (ESC O x) and the Linux console's function keys (ESC [ [ x);
 // ESC and any other byte is Alt with that key. A lone ESC is told from the
 // start of a sequence only by time: the sequence's bytes follow at once.
+// Multi-byte characters follow the locale that main has set (mbrtowc), or
+// UTF-8, which needs no locale at all.
 #include "console/keystroke.h"
 
 namespace vectores {
 
 namespace {
-enum : int { start, escape, csi_first, csi, last_byte, utf8_tail, multibyte };
+enum : int { start, escape, csi_first, csi, ss3, linux_console, utf8_tail, multibyte };
 constexpr int after_escape_ms = 50;     // a lone ESC key waits no longer than this
 constexpr int inside_sequence_ms = 200; // a sequence cut in two over a slow link
+
+void keep(keystroke& key, unsigned char byte)
+{
+    if (key.len < sizeof key.bytes)
+        key.bytes[key.len] = byte;
+    ++key.len;
+    key.last = byte;
+}
+
+// A CSI parameter byte: digits count into the parameters, ';' separates them.
+void note_parameter(keystroke& key, unsigned char byte)
+{
+    if (byte >= '0' && byte <= '9') {
+        if (key.numbers == 0)
+            key.numbers = 1;
+        if (key.numbers == 1) {
+            int n = (key.number < 0 ? 0 : key.number) * 10 + (byte - '0');
+            key.number = n > 99999 ? 99999 : n;
+        }
+    } else if (byte == ';') {
+        key.numbers = (key.numbers == 0 ? 1 : key.numbers) + 1;
+    }
+}
 } // namespace
 
 int keystroke_feed(keystroke& key, unsigned char byte)
 {
+    keep(key, byte);
     switch (key.state) {
     case start:
         if (byte == 0x1B) {
@@ -34,30 +60,92 @@ int keystroke_feed(keystroke& key, unsigned char byte)
         return std::mbrtowc(nullptr, &c, 1, &key.mb) == static_cast<std::size_t>(-2) ? inside_sequence_ms : 0;
     }
     case utf8_tail:
-        if ((byte & 0xC0) != 0x80 || --key.pending == 0)
-            return 0;
-        return inside_sequence_ms;
+        if ((byte & 0xC0) != 0x80) {
+            --key.len; // the character was cut short: this byte starts the next keystroke
+            return -1;
+        }
+        return --key.pending == 0 ? 0 : inside_sequence_ms;
     case escape:
         if (byte == '[') {
             key.state = csi_first;
             return inside_sequence_ms;
         }
         if (byte == 'O') {
-            key.state = last_byte;
+            key.state = ss3;
             return inside_sequence_ms;
         }
         return 0;
     case csi_first:
         if (byte == '[') {
-            key.state = last_byte;
+            key.state = linux_console;
             return inside_sequence_ms;
         }
         key.state = csi;
         [[fallthrough]];
     case csi:
-        return byte >= 0x20 && byte <= 0x3F ? inside_sequence_ms : 0;
-    default: // last_byte
+        if (byte >= 0x20 && byte <= 0x3F) {
+            note_parameter(key, byte);
+            return inside_sequence_ms;
+        }
         return 0;
+    default: // ss3, linux_console: one byte more
+        return 0;
+    }
+}
+
+key_kind keystroke_kind(const keystroke& key)
+{
+    unsigned char first = key.bytes[0];
+    switch (key.state) {
+    case start:
+        return first < 0x20 || first == 0x7F ? key_kind::control : key_kind::character;
+    case utf8_tail:
+        // Cut short, or a stray continuation byte: no character to insert.
+        return key.pending == 0 && first >= 0xC0 ? key_kind::character : key_kind::other;
+    case multibyte:
+        return key_kind::character;
+    case csi:
+    case ss3:
+        break;
+    default:
+        return key_kind::other;
+    }
+    // An unmodified key only: ESC [ 1 ; 5 D is Ctrl-Left, which moves by words elsewhere.
+    bool plain = key.numbers == 0 || (key.numbers == 1 && key.number == 1);
+    switch (key.last) {
+    case 'A':
+        return plain ? key_kind::up : key_kind::other;
+    case 'B':
+        return plain ? key_kind::down : key_kind::other;
+    case 'C':
+        return plain ? key_kind::right : key_kind::other;
+    case 'D':
+        return plain ? key_kind::left : key_kind::other;
+    case 'H':
+        return plain ? key_kind::home : key_kind::other;
+    case 'F':
+        return plain ? key_kind::end : key_kind::other;
+    case '~':
+        if (key.state != csi || key.numbers != 1)
+            return key_kind::other;
+        switch (key.number) {
+        case 1:
+        case 7:
+            return key_kind::home;
+        case 4:
+        case 8:
+            return key_kind::end;
+        case 3:
+            return key_kind::remove;
+        case 200:
+            return key_kind::paste_begin;
+        case 201:
+            return key_kind::paste_end;
+        default:
+            return key_kind::other;
+        }
+    default:
+        return key_kind::other;
     }
 }
 

@@ -3,6 +3,7 @@
 // Fed one byte at a time, so that it can be tested without a terminal.
 #pragma once
 
+#include <cstddef>
 #include <cwchar>
 
 namespace vectores {
@@ -12,11 +13,34 @@ struct keystroke {
     int state = 0;
     int pending = 0; // continuation bytes still due for a UTF-8 character
     std::mbstate_t mb{};
+    int number = -1; // an escape sequence's first parameter, -1 for none
+    int numbers = 0; // how many parameters it has
+    unsigned char last = 0;
+    std::size_t len = 0; // the bytes taken, the first `sizeof bytes` of them kept
+    unsigned char bytes[8] = {};
 };
 
 // Takes the next byte of a keystroke. Returns 0 when the keystroke is
 // complete, or else how many milliseconds to wait for its next byte; when
-// none comes in that time, the keystroke is over all the same.
+// none comes in that time, the keystroke is over all the same. Returns -1
+// when the keystroke was over before this byte, which is not part of it.
 int keystroke_feed(keystroke& key, unsigned char byte);
+
+// What a complete keystroke is.
+enum class key_kind {
+    character, // a character of the locale's charset, printable: its bytes are key.bytes
+    control,   // one byte below 0x20, or DEL (0x7F): key.bytes[0]
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    remove,      // Delete
+    paste_begin, // the terminal's bracketed paste: what follows was pasted...
+    paste_end,   // ...up to here
+    other        // a function key, Escape alone, Alt with a key, a modified arrow
+};
+key_kind keystroke_kind(const keystroke& key);
 
 } // namespace vectores

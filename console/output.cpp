@@ -2,6 +2,7 @@
 // with as few system calls as the waits allow.
 #include "console/output.h"
 
+#include "console/characters.h"
 #include "console/console.h"
 
 #include <cerrno>
@@ -54,12 +55,61 @@ static void put_bytes(console& con, const char* bytes, std::size_t len)
     o.len += len;
 }
 
+void output_track_columns(console& con)
+{
+    con.output.tracking = true;
+}
+
+int output_column(const console& con)
+{
+    return con.output.column;
+}
+
+bool output_current_line(const console& con, const char*& bytes, std::size_t& len)
+{
+    bytes = con.output.line_bytes;
+    len = con.output.line_len;
+    return con.output.line_whole;
+}
+
+static void new_line(output_state& o)
+{
+    o.column = 0;
+    o.line_len = 0;
+    o.line_whole = true;
+}
+
+// What the terminal will show of the bytes: their columns, in the locale's
+// charset, and the bytes themselves, for the current line.
+static void note(console& con, const char* bytes, std::size_t len)
+{
+    output_state& o = con.output;
+    for (std::size_t i = 0; i < len;) {
+        if (bytes[i] == '\n') {
+            new_line(o);
+            ++i;
+            continue;
+        }
+        character c = character_at(con.charset.utf8, bytes + i, len - i);
+        o.column += c.width;
+        if (o.line_len + c.len <= sizeof o.line_bytes) {
+            std::memcpy(o.line_bytes + o.line_len, bytes + i, c.len);
+            o.line_len += c.len;
+        } else {
+            o.line_whole = false;
+        }
+        i += c.len;
+    }
+}
+
 void put_as_is(console& con, const char* bytes, std::size_t len)
 {
     if (len == 0)
         return;
     put_bytes(con, bytes, len);
     con.output.at_line_start = bytes[len - 1] == '\n';
+    if (con.output.tracking)
+        note(con, bytes, len);
 }
 
 void put(console& con, std::string_view text)
@@ -78,11 +128,13 @@ void put_control(console& con, const char* bytes, std::size_t len)
 void output_at_home(console& con)
 {
     con.output.at_line_start = true;
+    new_line(con.output);
 }
 
 void output_line_ended_by_user(console& con)
 {
     con.output.at_line_start = true;
+    new_line(con.output);
 }
 
 // Room for n more bytes in the buffer, flushing it first when it lacks them.
@@ -107,7 +159,8 @@ void put_number(console& con, int value, int blanks)
         ++digits;
     int chars = blanks + (value < 0 ? 1 : 0) + digits;
     auto len = static_cast<std::size_t>(chars);
-    char* to = reserve(con, len);
+    char* start = reserve(con, len);
+    char* to = start;
     for (int i = 0; i < blanks; ++i)
         *to++ = ' ';
     if (value < 0)
@@ -119,6 +172,8 @@ void put_number(console& con, int value, int blanks)
     } while (magnitude != 0);
     con.output.len += len;
     con.output.at_line_start = false;
+    if (con.output.tracking)
+        note(con, start, len);
 }
 
 void put_line_ends(console& con, int count)
@@ -127,8 +182,10 @@ void put_line_ends(console& con, int count)
         *reserve(con, 1) = '\n';
         ++con.output.len;
     }
-    if (count > 0)
+    if (count > 0) {
         con.output.at_line_start = true;
+        new_line(con.output);
+    }
 }
 
 void start_line(console& con)

@@ -18,6 +18,14 @@ struct output_state {
     bool at_line_start = true; // the cursor stands at the start of a line
     std::size_t len = 0;
     char buf[4096];
+
+    // For the line editor only: the columns written since the line began,
+    // and the line's bytes as written, to draw it again after a stop.
+    bool tracking = false;
+    int column = 0;
+    bool line_whole = true; // all of the line is in line_bytes
+    std::size_t line_len = 0;
+    char line_bytes[1024];
 };
 
 void output_open(console& con, int fd, bool tty);
@@ -43,5 +51,12 @@ int output_error(const console& con);
 void put_control(console& con, const char* bytes, std::size_t len);
 void output_at_home(console& con);
 void output_line_ended_by_user(console& con);
+
+// For the line editor: counts the columns of what is written from now on,
+// and keeps the current line's bytes.
+void output_track_columns(console& con);
+int output_column(const console& con);
+// The bytes of the current line as written; false when they did not all fit.
+bool output_current_line(const console& con, const char*& bytes, std::size_t& len);
 
 } // namespace vectores

@@ -1,4 +1,4 @@
-// Clearing the screen with the terminal's own sequence.
+// Clearing the screen and moving the cursor with the terminal's own sequences.
 #include "console/screen.h"
 
 #include "console/console.h"
@@ -8,14 +8,53 @@
 
 namespace vectores {
 
+namespace {
+
 // Terminals that can be told nothing: a dumb one shows every escape
 // sequence as garbage (Emacs' shell buffer, serial consoles, some screen
 // readers). Decided from TERM alone, before any terminfo library is loaded.
-static bool dumb_terminal()
+bool dumb_terminal()
 {
     const char* term = std::getenv("TERM");
     return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
+
+enum : int { left, right, up, erase };
+
+void keep(screen_state& s, int which, const char* seq, std::size_t len)
+{
+    if (len <= sizeof s.step[which]) {
+        std::memcpy(s.step[which], seq, len);
+        s.step_len[which] = len;
+    }
+}
+
+// The moves the line editor draws with: the entry's, when it has a way to
+// move each way and to erase to the end of the row.
+void look_up_moves(console& con)
+{
+    screen_state& s = con.screen;
+    const terminfo_state& ti = con.terminfo;
+    static const sequence single[] = {sequence::left, sequence::right, sequence::up, sequence::erase_right};
+    static const sequence by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
+    char probe[16];
+    for (int i = left; i <= erase; ++i)
+        s.step_len[i] = terminfo_sequence(ti, single[i], 0, s.step[i], sizeof s.step[i]);
+    for (int i = left; i <= up; ++i)
+        s.by_n[i] = terminfo_sequence(ti, by_n[i], 2, probe, sizeof probe) > 0;
+    s.can_move = s.step_len[erase] > 0;
+    for (int i = left; i <= up; ++i)
+        s.can_move = s.can_move && (s.step_len[i] > 0 || s.by_n[i]);
+}
+
+void ansi_moves(screen_state& s)
+{
+    s.ansi = true;
+    s.can_move = true;
+    keep(s, erase, "\033[K", 3);
+}
+
+} // namespace
 
 // Only clear_screen: its E3 cousin would also wipe the scrollback.
 void screen_open(console& con)
@@ -26,11 +65,13 @@ void screen_open(console& con)
         return;
     if (terminfo_open(con.terminfo, con.output.fd)) {
         s.clear_len = terminfo_sequence(con.terminfo, sequence::clear, 0, s.clear, sizeof s.clear);
-        return; // an entry without it: the terminal cannot clear
+        look_up_moves(con);
+        return; // an entry without them: the terminal cannot do them
     }
     static const char ansi[] = "\033[H\033[2J";
     std::memcpy(s.clear, ansi, sizeof ansi - 1);
     s.clear_len = sizeof ansi - 1;
+    ansi_moves(s);
 }
 
 void clrscr(console& con)
@@ -43,6 +84,65 @@ void clrscr(console& con)
     }
     put_control(con, con.screen.clear, con.screen.clear_len);
     output_at_home(con);
+}
+
+bool screen_can_move(const console& con)
+{
+    return con.screen.can_move;
+}
+
+void screen_move(console& con, cursor_move how, int n)
+{
+    screen_state& s = con.screen;
+    int which = 0;
+    switch (how) {
+    case cursor_move::row_start:
+        put_control(con, "\r", 1);
+        return;
+    case cursor_move::next_row:
+        put_control(con, "\r\n", 2);
+        return;
+    case cursor_move::erase_right:
+        put_control(con, s.step[erase], s.step_len[erase]);
+        return;
+    case cursor_move::left:
+        which = left;
+        break;
+    case cursor_move::right:
+        which = right;
+        break;
+    case cursor_move::up:
+        which = up;
+        break;
+    }
+    if (n <= 0)
+        return;
+    char seq[32];
+    std::size_t len = 0;
+    if (s.ansi) {
+        static const char final_byte[] = {'D', 'C', 'A'};
+        seq[len++] = '\033';
+        seq[len++] = '[';
+        char digits[12];
+        std::size_t count = 0;
+        for (int v = n; v > 0; v /= 10)
+            digits[count++] = static_cast<char>('0' + v % 10);
+        while (count > 0)
+            seq[len++] = digits[--count];
+        seq[len++] = final_byte[which];
+        put_control(con, seq, len);
+        return;
+    }
+    static const sequence by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
+    if ((n > 1 || s.step_len[which] == 0) && s.by_n[which]) {
+        len = terminfo_sequence(con.terminfo, by_n[which], n, seq, sizeof seq);
+        if (len > 0) {
+            put_control(con, seq, len);
+            return;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        put_control(con, s.step[which], s.step_len[which]);
 }
 
 } // namespace vectores

@@ -1,5 +1,8 @@
-// What the screen can be told to do, from the terminal's terminfo entry.
+// What the screen can be told to do, from the terminal's terminfo entry:
+// clear itself, and move the cursor for the line editor.
 #pragma once
+
+#include "console/line_display.h"
 
 #include <cstddef>
 
@@ -10,16 +13,31 @@ struct console;
 struct screen_state {
     std::size_t clear_len = 0; // 0: the terminal cannot clear, or it is no terminal
     char clear[64];
+    // The cursor's moves, one cell or row each, and erasing to the end of the
+    // row. With an entry: its own, and its moves by n where it has them
+    // (otherwise the single move, n times). Without one: ANSI.
+    bool can_move = false;
+    bool ansi = false;
+    bool by_n[3] = {};            // left, right, up: the entry can move by n
+    std::size_t step_len[4] = {}; // left, right, up, erase to the end of the row
+    char step[4][16];
 };
 
-// Looks up the clearing sequence. TERM unset, empty or "dumb", or an entry
-// that has no clear_screen: none at all. No entry for TERM, or no terminfo
-// library: the ANSI sequence that every current terminal knows.
+// Looks the sequences up. TERM unset, empty or "dumb": none at all, and no
+// terminfo library loaded. An entry without clear_screen: no clearing; one
+// without the moves the line editor needs: no moving. No entry for TERM, or
+// no terminfo library: the ANSI sequences that every current terminal knows.
 void screen_open(console& con);
 
 // Clears the screen and puts the cursor in the top-left corner. On a
 // terminal that cannot clear, the next screen starts on a line of its own.
 // On no terminal at all, nothing.
 void clrscr(console& con);
+
+// Whether the terminal can move its cursor as the line editor needs.
+bool screen_can_move(const console& con);
+
+// One of the line editor's moves; n cells or rows for left, right and up.
+void screen_move(console& con, cursor_move how, int n);
 
 } // namespace vectores

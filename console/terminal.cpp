@@ -2,9 +2,11 @@
 //
 // The program's only global state is here, because signal handlers must be
 // able to reach it from anywhere:
-//   saved    the settings before key mode, to put back;
-//   key_fd   the terminal in key mode, or -1;
-//   resumed  SIGCONT came, for the waiting loop to act on.
+//   saved     the settings before key mode, to put back;
+//   key_fd    the terminal in key mode, or -1;
+//   paste_fd  where bracketed paste was asked for while in key mode, or -1;
+//   resumed   SIGCONT came, for the waiting loop to act on;
+//   resized   SIGWINCH came, likewise.
 // (console/terminfo.cpp has one more, a pointer set only for the length of
 // one call into the terminfo library, never seen by a handler.)
 #include "console/terminal.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <ctime>
 #include <sys/select.h>
 #include <termios.h>
@@ -23,7 +26,12 @@ namespace {
 
 struct termios saved;
 std::atomic<int> key_fd{-1};
+std::atomic<int> paste_fd{-1};
 volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t resized = 0;
+
+const char paste_on[] = "\033[?2004h";
+const char paste_off[] = "\033[?2004l";
 
 static_assert(std::atomic<int>::is_always_lock_free, "read in signal handlers");
 
@@ -39,6 +47,7 @@ sigset_t handled_signals()
         sigaddset(&set, sig);
     sigaddset(&set, SIGTSTP);
     sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
     return set;
 }
 
@@ -48,7 +57,22 @@ sigset_t noted_signals()
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
     return set;
+}
+
+// Async-signal-safe, like everything a handler calls.
+void write_all(int fd, const char* bytes, std::size_t len)
+{
+    while (len > 0) {
+        ssize_t w = write(fd, bytes, len);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        bytes += w;
+        len -= static_cast<std::size_t>(w);
+    }
 }
 
 // Blocks the handled signals for the length of a change of mode, so that no
@@ -81,7 +105,7 @@ void make_key_mode(struct termios& t)
 
 } // namespace
 
-bool enter_key_mode(int fd)
+bool enter_key_mode(int fd, int paste)
 {
     no_handlers during_the_change;
     if (key_fd.load(std::memory_order_relaxed) >= 0)
@@ -99,6 +123,10 @@ bool enter_key_mode(int fd)
         key_fd.store(-1, std::memory_order_relaxed);
         return false;
     }
+    if (paste >= 0) {
+        paste_fd.store(paste, std::memory_order_relaxed);
+        write_all(paste, paste_on, sizeof paste_on - 1);
+    }
     return true;
 }
 
@@ -108,6 +136,9 @@ void leave_key_mode()
     int fd = key_fd.load(std::memory_order_acquire);
     if (fd < 0)
         return;
+    int paste = paste_fd.exchange(-1, std::memory_order_relaxed);
+    if (paste >= 0)
+        write_all(paste, paste_off, sizeof paste_off - 1);
     tcsetattr(fd, TCSANOW, &saved);
     key_fd.store(-1, std::memory_order_relaxed); // after the change: a signal before it still restores
 }
@@ -148,6 +179,7 @@ woke wait_for_input(int fd, int timeout_ms)
     sigset_t waiting;
     sigprocmask(SIG_SETMASK, nullptr, &waiting);
     sigdelset(&waiting, SIGCONT);
+    sigdelset(&waiting, SIGWINCH);
     int ready = pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms >= 0 ? &limit : nullptr, &waiting);
     if (ready > 0)
         return woke::input;
@@ -161,6 +193,14 @@ bool take_resumed()
     if (resumed == 0)
         return false;
     resumed = 0;
+    return true;
+}
+
+bool take_resized()
+{
+    if (resized == 0)
+        return false;
+    resized = 0;
     return true;
 }
 
@@ -181,6 +221,9 @@ void restore_terminal()
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
+    int paste = paste_fd.exchange(-1, std::memory_order_relaxed);
+    if (paste >= 0)
+        write_all(paste, paste_off, sizeof paste_off - 1);
     tcsetattr(fd, TCSANOW, &saved);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
@@ -228,9 +271,14 @@ extern "C" void on_continue_signal(int)
     resumed = 1;
 }
 
+extern "C" void on_resize_signal(int)
+{
+    resized = 1;
+}
+
 } // namespace
 
-void catch_signals()
+void catch_signals(bool resizes)
 {
     for (int sig : ending_signals) {
         struct sigaction old;
@@ -245,6 +293,8 @@ void catch_signals()
     sigset_t noted = noted_signals();
     sigprocmask(SIG_BLOCK, &noted, nullptr);
     install(SIGCONT, on_continue_signal);
+    if (resizes)
+        install(SIGWINCH, on_resize_signal);
 }
 
 } // namespace vectores

@@ -12,17 +12,21 @@ struct termios;
 namespace vectores {
 
 // Installs the handlers, except for the ending signals the program was
-// started with ignored, which stay ignored. Call before any change of mode.
-void catch_signals();
+// started with ignored, which stay ignored; SIGWINCH's only when `resizes`
+// matter. Call before any change of mode.
+void catch_signals(bool resizes);
 
 // Key mode on the terminal fd: no echo, no line editing, no flow control,
 // one byte per read; the signal keys still work, and what was typed ahead is
 // kept. The settings are read afresh each time, since the user may have
-// changed them while the program was stopped. True when key mode is on
-// (also when it already was); false when fd is not a terminal.
-bool enter_key_mode(int fd);
+// changed them while the program was stopped. With paste_fd, the terminal is
+// also asked (on that descriptor) to bracket pasted text, for as long as key
+// mode lasts. True when key mode is on (also when it already was); false
+// when fd is not a terminal.
+bool enter_key_mode(int fd, int paste_fd = -1);
 
-// Puts back the settings enter_key_mode found, if key mode is on.
+// Puts back the settings enter_key_mode found, and ends bracketed paste, if
+// key mode is on.
 void leave_key_mode();
 
 // Whether key mode is on. A stop (Ctrl-Z) turns it off behind the
@@ -51,5 +55,8 @@ woke wait_for_input(int fd, int timeout_ms);
 // Whether SIGCONT came since the last call: the process was stopped and
 // goes on, maybe in the background, maybe after the user changed settings.
 bool take_resumed();
+
+// Whether SIGWINCH came since the last call: the terminal has a new size.
+bool take_resized();
 
 } // namespace vectores

@@ -1,0 +1,24 @@
+// Characters in the bytes of the user's charset: how long each is, what it
+// is, and how many columns it takes on the screen.
+#pragma once
+
+#include <cstddef>
+#include <cwchar>
+
+namespace vectores {
+
+struct character {
+    std::size_t len; // bytes
+    int width;       // columns: 0 (combining), 1, or 2 (wide)
+    wchar_t code;
+};
+
+// The character that starts bytes[0..len), len > 0: by UTF-8 when utf8, else
+// by the locale main has set. A byte that starts no character is one of its
+// own, one column wide, so that nothing is ever stuck on it.
+character character_at(bool utf8, const char* bytes, std::size_t len);
+
+// A character that goes on the screen as itself: no C0 or C1 control, no DEL.
+bool printable(wchar_t code);
+
+} // namespace vectores

@@ -1,0 +1,149 @@
+// Drawing the edited line. Every change redraws the line from its first cell
+// and erases what was left of the last drawing; the line is short, and a
+// full redraw is never wrong about what the screen shows.
+#include "console/line_display.h"
+
+namespace vectores {
+
+namespace {
+
+// The cursor after the terminal has written cells up to x (x cells from the
+// start of the first row): on the next row's start, unless x ends a row, where
+// it waits on the last column with the wrap pending.
+void written_up_to(line_display& d, int x)
+{
+    d.pending = x > 0 && x % d.width == 0;
+    d.row = d.pending ? x / d.width - 1 : x / d.width;
+    d.col = d.pending ? d.width - 1 : x % d.width;
+}
+
+// Moves the cursor to a cell, by relative steps only. A pending wrap is left
+// by going to the start of its row, the one move whose result every terminal
+// agrees on.
+void go_to(line_display& d, display_sink& sink, int row, int col)
+{
+    if (d.pending) {
+        sink.move(sink.to, cursor_move::row_start, 0);
+        d.pending = false;
+        d.col = 0;
+    }
+    for (; d.row < row; ++d.row) {
+        sink.move(sink.to, cursor_move::next_row, 0);
+        d.col = 0;
+    }
+    if (d.row > row) {
+        sink.move(sink.to, cursor_move::up, d.row - row);
+        d.row = row;
+    }
+    if (d.col > col)
+        sink.move(sink.to, cursor_move::left, d.col - col);
+    else if (d.col < col)
+        sink.move(sink.to, cursor_move::right, col - d.col);
+    d.col = col;
+}
+
+void go_to_cell(line_display& d, display_sink& sink, int x)
+{
+    go_to(d, sink, x / d.width, x % d.width);
+}
+
+// Where a character of `width` cells starts when the line has reached x: a
+// wide one that would straddle the right margin goes to the next row, and
+// the cell it leaves is written blank.
+int start_of(const line_display& d, int x, int width)
+{
+    return width == 2 && d.width > 1 && x % d.width == d.width - 1 ? x + 1 : x;
+}
+
+// The cell where the character at byte `at` starts, and (at == len) where the line ends.
+int cell_of(const line_display& d, const line_editor& ed, std::size_t at)
+{
+    int x = d.prompt;
+    for (std::size_t i = 0; i < ed.len;) {
+        character c = editor_character(ed, i);
+        if (i >= at)
+            return start_of(d, x, c.width);
+        x = start_of(d, x, c.width) + c.width;
+        i += c.len;
+    }
+    return x;
+}
+
+} // namespace
+
+void display_start(line_display& d, int width, int prompt)
+{
+    d.width = width > 0 ? width : 80;
+    d.prompt = prompt;
+    written_up_to(d, prompt);
+    d.drawn_end = prompt;
+}
+
+void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
+{
+    if (ed.len == 0 && d.drawn_end == d.prompt && d.pending) {
+        return; // nothing to draw, and no move: the first character will wrap by itself
+    }
+    go_to_cell(d, sink, d.prompt);
+    sink.move(sink.to, cursor_move::erase_right, 0);
+
+    int x = d.prompt;
+    std::size_t run = 0; // bytes written as they are, in one piece
+    for (std::size_t i = 0; i < ed.len;) {
+        character c = editor_character(ed, i);
+        int at = start_of(d, x, c.width);
+        if (at != x) {
+            sink.text(sink.to, ed.line + run, i - run);
+            sink.text(sink.to, " ", 1);
+            run = i;
+        }
+        x = at + c.width;
+        i += c.len;
+    }
+    sink.text(sink.to, ed.line + run, ed.len - run);
+    written_up_to(d, x);
+
+    // Out of a pending wrap at the end, so that the cursor can be put on the
+    // row after it; then what the last drawing left beyond the end.
+    if (d.pending)
+        go_to_cell(d, sink, x);
+    sink.move(sink.to, cursor_move::erase_right, 0);
+    int stale = d.drawn_end / d.width;
+    for (int r = d.row + 1; r <= stale; ++r) {
+        go_to(d, sink, r, 0);
+        sink.move(sink.to, cursor_move::erase_right, 0);
+    }
+    d.drawn_end = x;
+    go_to_cell(d, sink, cell_of(d, ed, ed.cursor));
+}
+
+void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
+{
+    int end = cell_of(d, ed, ed.len);
+    if (end > 0 && end % d.width == 0) {
+        go_to(d, sink, end / d.width, 0); // the line ends at the margin: the next row is the line end
+        return;
+    }
+    go_to_cell(d, sink, end);
+    sink.move(sink.to, cursor_move::next_row, 0);
+    d.row += 1;
+    d.col = 0;
+}
+
+void display_resized(line_display& d, int width)
+{
+    if (width <= 0 || width == d.width)
+        return;
+    int cursor = d.row * d.width + d.col + (d.pending ? 1 : 0);
+    d.width = width;
+    written_up_to(d, cursor);
+}
+
+void display_restart(line_display& d, int prompt)
+{
+    d.prompt = prompt;
+    written_up_to(d, prompt);
+    d.drawn_end = prompt;
+}
+
+} // namespace vectores

@@ -1,0 +1,58 @@
+// Drawing the line being edited behind its prompt, as a pure function of the
+// line and of where the terminal's cursor stands: what to write and how to
+// move, handed to a sink. The terminal is moved only by relative steps
+// (left, right, up, to the start of the row, down to the next row, erase to
+// its end) and never asked where its cursor is: the display works that out
+// from the columns the prompt took, the terminal's width, and what it drew.
+//
+// A line longer than the width wraps where the terminal wraps it, and the
+// terminal's pending wrap at the right margin is kept in mind: the cursor
+// that has just written the last column of a row stays there until the next
+// character, so the display never moves from that state but by going to
+// the start of the row.
+#pragma once
+
+#include "console/line_editor.h"
+
+#include <cstddef>
+
+namespace vectores {
+
+enum class cursor_move { left, right, up, row_start, next_row, erase_right };
+
+struct display_sink {
+    void* to;
+    void (*text)(void* to, const char* bytes, std::size_t len);
+    void (*move)(void* to, cursor_move how, int n); // n: cells or rows, for left, right and up
+};
+
+// Cells count from the start of the row where the prompt's line began.
+struct line_display {
+    int width = 80;
+    int prompt = 0;       // cells the prompt's line took before the edited text
+    int row = 0, col = 0; // the terminal's cursor
+    bool pending = false; // it stands on the last column with the wrap pending
+    int drawn_end = 0;    // the cell where the last drawing ended
+};
+
+// A new line, behind a prompt of `prompt` cells (not reduced to the width),
+// with the cursor right behind it.
+void display_start(line_display& d, int width, int prompt);
+
+// Draws the whole line afresh and puts the cursor at ed.cursor.
+void display_draw(line_display& d, const line_editor& ed, display_sink& sink);
+
+// The line is over: the cursor goes to the start of the row after it, where
+// the terminal's own echo of Enter would have put it.
+void display_finish(line_display& d, const line_editor& ed, display_sink& sink);
+
+// The terminal has a new width and has reflowed its rows to it, keeping the
+// cursor after the same character: where everything stands now.
+void display_resized(line_display& d, int width);
+
+// The prompt has been written again at the start of a fresh row (after the
+// program was stopped and resumed), `prompt` cells of it: nothing of the
+// line is drawn any more.
+void display_restart(line_display& d, int prompt);
+
+} // namespace vectores

@@ -1,0 +1,248 @@
+// The line editor's keys: the ones of the shells and of readline, and the
+// terminal's own erase, kill, word-erase and end-of-file characters, which
+// win where they are the same key.
+#include "console/line_editor.h"
+
+#include <cstring>
+
+namespace vectores {
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+void load(line_editor& ed, const char* from, std::size_t len)
+{
+    std::memcpy(ed.line, from, len);
+    ed.len = len;
+    ed.cursor = len;
+}
+
+std::size_t previous_start(const line_editor& ed, std::size_t before)
+{
+    std::size_t at = 0;
+    while (at < before) {
+        std::size_t next = at + editor_character(ed, at).len;
+        if (next >= before)
+            return at;
+        at = next;
+    }
+    return 0;
+}
+
+void erase(line_editor& ed, std::size_t from, std::size_t to)
+{
+    std::memmove(ed.line + from, ed.line + to, ed.len - to);
+    ed.len -= to - from;
+    if (ed.cursor >= to)
+        ed.cursor -= to - from;
+    else if (ed.cursor > from)
+        ed.cursor = from;
+}
+
+edit insert(line_editor& ed, const unsigned char* bytes, std::size_t len)
+{
+    const char* text = reinterpret_cast<const char*>(bytes);
+    if (len == 0)
+        return edit::unchanged;
+    character c = character_at(ed.utf8, text, len);
+    if (c.len != len || !printable(c.code))
+        return edit::unchanged;
+    if (ed.len + len > line_capacity)
+        return edit::unchanged; // the line is full
+    std::memmove(ed.line + ed.cursor + len, ed.line + ed.cursor, ed.len - ed.cursor);
+    std::memcpy(ed.line + ed.cursor, text, len);
+    ed.len += len;
+    ed.cursor += len;
+    return edit::changed;
+}
+
+edit move_to(line_editor& ed, std::size_t at)
+{
+    if (at == ed.cursor)
+        return edit::unchanged;
+    ed.cursor = at;
+    return edit::changed;
+}
+
+edit backspace(line_editor& ed)
+{
+    if (ed.cursor == 0)
+        return edit::unchanged;
+    erase(ed, previous_start(ed, ed.cursor), ed.cursor);
+    return edit::changed;
+}
+
+edit delete_here(line_editor& ed)
+{
+    if (ed.cursor == ed.len)
+        return edit::unchanged;
+    erase(ed, ed.cursor, ed.cursor + editor_character(ed, ed.cursor).len);
+    return edit::changed;
+}
+
+edit erase_word(line_editor& ed)
+{
+    std::size_t from = ed.cursor;
+    while (from > 0 && is_blank(ed.line[from - 1]))
+        --from;
+    while (from > 0 && !is_blank(ed.line[from - 1]))
+        --from;
+    if (from == ed.cursor)
+        return edit::unchanged;
+    erase(ed, from, ed.cursor);
+    return edit::changed;
+}
+
+edit kill_range(line_editor& ed, std::size_t from, std::size_t to)
+{
+    if (from == to)
+        return edit::unchanged;
+    erase(ed, from, to);
+    return edit::changed;
+}
+
+edit history_step(line_editor& ed, int step)
+{
+    int to = ed.shown + step;
+    if (to < 0 || to > ed.remembered)
+        return edit::unchanged;
+    if (ed.shown == ed.remembered) {
+        std::memcpy(ed.typed, ed.line, ed.len);
+        ed.typed_len = ed.len;
+    }
+    ed.shown = to;
+    if (to == ed.remembered)
+        load(ed, ed.typed, ed.typed_len);
+    else
+        load(ed, ed.history[to], ed.history_len[to]);
+    return edit::changed;
+}
+
+edit control(line_editor& ed, unsigned char byte)
+{
+    if (byte == '\r' || byte == '\n')
+        return edit::line_done;
+    const editing_keys& k = ed.keys;
+    if (k.erase != 0 && byte == k.erase)
+        return backspace(ed);
+    if (k.kill != 0 && byte == k.kill)
+        return kill_range(ed, 0, ed.cursor);
+    if (k.word_erase != 0 && byte == k.word_erase)
+        return erase_word(ed);
+    if (k.end_of_file != 0 && byte == k.end_of_file)
+        return ed.len == 0 ? edit::end_of_input : delete_here(ed);
+    switch (byte) {
+    case 0x01: // Ctrl-A
+        return move_to(ed, 0);
+    case 0x05: // Ctrl-E
+        return move_to(ed, ed.len);
+    case 0x02: // Ctrl-B
+        return move_to(ed, previous_start(ed, ed.cursor));
+    case 0x06: // Ctrl-F
+        return ed.cursor == ed.len ? edit::unchanged
+                                   : move_to(ed, ed.cursor + editor_character(ed, ed.cursor).len);
+    case 0x08: // Ctrl-H, and Backspace on some terminals
+    case 0x7F: // Backspace
+        return backspace(ed);
+    case 0x04: // Ctrl-D, when it is not the end-of-file character
+        return delete_here(ed);
+    case 0x15: // Ctrl-U
+        return kill_range(ed, 0, ed.cursor);
+    case 0x0B: // Ctrl-K
+        return kill_range(ed, ed.cursor, ed.len);
+    case 0x17: // Ctrl-W
+        return erase_word(ed);
+    default:
+        return edit::unchanged;
+    }
+}
+
+edit pasted_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len)
+{
+    if (kind == key_kind::character)
+        return insert(ed, bytes, len);
+    if (kind != key_kind::control)
+        return edit::unchanged;
+    switch (bytes[0]) {
+    case '\r':
+    case '\n':
+        return edit::line_done;
+    case '\t':
+    case '\v':
+    case '\f': {
+        static const unsigned char blank[] = {' '};
+        return insert(ed, blank, 1); // white space between numbers stays white space
+    }
+    default:
+        return edit::unchanged;
+    }
+}
+
+} // namespace
+
+void editor_start(line_editor& ed)
+{
+    ed.len = 0;
+    ed.cursor = 0;
+    ed.shown = ed.remembered;
+    ed.typed_len = 0;
+}
+
+edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted)
+{
+    if (pasted)
+        return pasted_key(ed, kind, bytes, len);
+    switch (kind) {
+    case key_kind::character:
+        return insert(ed, bytes, len);
+    case key_kind::control:
+        return control(ed, bytes[0]);
+    case key_kind::left:
+        return move_to(ed, previous_start(ed, ed.cursor));
+    case key_kind::right:
+        return ed.cursor == ed.len ? edit::unchanged
+                                   : move_to(ed, ed.cursor + editor_character(ed, ed.cursor).len);
+    case key_kind::home:
+        return move_to(ed, 0);
+    case key_kind::end:
+        return move_to(ed, ed.len);
+    case key_kind::remove:
+        return delete_here(ed);
+    case key_kind::up:
+        return history_step(ed, -1);
+    case key_kind::down:
+        return history_step(ed, +1);
+    default:
+        return edit::unchanged;
+    }
+}
+
+void editor_remember(line_editor& ed)
+{
+    if (ed.len == 0)
+        return;
+    if (ed.remembered > 0) {
+        int last = ed.remembered - 1;
+        if (ed.history_len[last] == ed.len && std::memcmp(ed.history[last], ed.line, ed.len) == 0)
+            return; // the same line again is remembered once
+    }
+    if (ed.remembered == history_capacity) { // the oldest makes room
+        std::memmove(ed.history[0], ed.history[1], sizeof ed.history - sizeof ed.history[0]);
+        std::memmove(ed.history_len, ed.history_len + 1, sizeof ed.history_len - sizeof ed.history_len[0]);
+        --ed.remembered;
+    }
+    std::memcpy(ed.history[ed.remembered], ed.line, ed.len);
+    ed.history_len[ed.remembered] = ed.len;
+    ++ed.remembered;
+}
+
+character editor_character(const line_editor& ed, std::size_t at)
+{
+    return character_at(ed.utf8, ed.line + at, ed.len - at);
+}
+
+} // namespace vectores

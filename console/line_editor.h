@@ -1,0 +1,56 @@
+// The line editor at the number prompts, as a pure state machine: keys go in,
+// the line and its cursor change. Drawing it is line_display's; reading the
+// keys and writing the drawing is editing's. Fixed arrays only: the line, and
+// the lines entered earlier in the run.
+#pragma once
+
+#include "console/characters.h"
+#include "console/keystroke.h"
+
+#include <cstddef>
+
+namespace vectores {
+
+constexpr std::size_t line_capacity = 1024; // bytes of one line
+constexpr int history_capacity = 16;        // lines remembered
+
+// The terminal's own editing characters, as the user set them (stty); 0 for
+// one that is switched off.
+struct editing_keys {
+    unsigned char erase = 0x7F, kill = 0x15, word_erase = 0x17, end_of_file = 0x04;
+};
+
+struct line_editor {
+    bool utf8 = true; // the line's bytes are UTF-8, else the locale's charset
+    editing_keys keys;
+    char line[line_capacity];
+    std::size_t len = 0, cursor = 0; // bytes; the cursor stands before line[cursor]
+
+    // The lines entered, oldest first, and where Up and Down have got to:
+    // `shown` == `remembered` is the line being typed, kept in `typed`
+    // while an earlier one is shown.
+    char history[history_capacity][line_capacity];
+    std::size_t history_len[history_capacity] = {};
+    int remembered = 0, shown = 0;
+    char typed[line_capacity];
+    std::size_t typed_len = 0;
+};
+
+// What a key did to the line.
+enum class edit { changed, unchanged, line_done, end_of_input };
+
+// Starts a new, empty line.
+void editor_start(line_editor& ed);
+
+// One key. `bytes` are the keystroke's own, for a character. A pasted key
+// is text: a line end in it ends the line, blanks and tabs are blanks, and
+// no other key of it does anything.
+edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted);
+
+// Remembers the line just ended, for Up and Down.
+void editor_remember(line_editor& ed);
+
+// The character that starts at line[at].
+character editor_character(const line_editor& ed, std::size_t at);
+
+} // namespace vectores

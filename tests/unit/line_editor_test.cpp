@@ -1,0 +1,197 @@
+// The line editor driven by what a terminal sends: each case is the bytes of
+// the keys typed, decoded as the console decodes them, and the line they
+// leave, with its cursor.
+#include "console/line_editor.h"
+#include "locale_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vectores {
+namespace {
+
+// Feeds the keys in `typed` to the editor; what the last one did.
+edit type(line_editor& ed, const std::string& typed, bool pasted = false)
+{
+    edit last = edit::unchanged;
+    keystroke key;
+    key.utf8 = ed.utf8;
+    auto finish = [&] {
+        last = editor_key(ed, keystroke_kind(key), key.bytes, key.len, pasted);
+        bool utf8 = key.utf8;
+        key = keystroke{};
+        key.utf8 = utf8;
+    };
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        int wait = keystroke_feed(key, static_cast<unsigned char>(typed[i]));
+        if (wait < 0) { // that byte starts the next key
+            finish();
+            --i;
+            continue;
+        }
+        if (wait == 0)
+            finish();
+    }
+    if (key.len > 0) // a key that ends only when no more bytes come, such as Escape
+        finish();
+    return last;
+}
+
+struct edit_case {
+    const char* name;
+    std::string typed;
+    std::string line;
+    std::size_t cursor;
+    edit last = edit::changed;
+    const char* locale = "C.UTF-8";
+    editing_keys keys = {};
+};
+
+void PrintTo(const edit_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LineEditor : public ::testing::TestWithParam<edit_case> {};
+
+TEST_P(LineEditor, LeavesTheLineAndItsCursor)
+{
+    const edit_case& c = GetParam();
+    testing::locale_guard locale(c.locale);
+    ASSERT_TRUE(locale.ok());
+    static line_editor ed; // large: kept off the stack
+    ed = line_editor{};
+    ed.utf8 = std::string(c.locale) == "C.UTF-8";
+    ed.keys = c.keys;
+    editor_start(ed);
+    edit last = type(ed, c.typed);
+    EXPECT_EQ(std::string(ed.line, ed.len), c.line);
+    EXPECT_EQ(ed.cursor, c.cursor);
+    EXPECT_EQ(static_cast<int>(last), static_cast<int>(c.last));
+}
+
+constexpr editing_keys x_erases{0x18, 0x15, 0x17, 0x04};     // stty erase ^X
+constexpr editing_keys x_kills{0x7F, 0x18, 0x17, 0x04};      // stty kill ^X
+constexpr editing_keys a_kills{0x7F, 0x01, 0x17, 0x04};      // stty kill ^A: it wins over Home
+constexpr editing_keys x_ends_input{0x7F, 0x15, 0x17, 0x18}; // stty eof ^X
+constexpr editing_keys nothing_set{0, 0, 0, 0};              // every one switched off
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
+    edit_case{"insert", "12", "12", 2},
+    edit_case{"insert_before_the_cursor", "2\x1b[D1", "12", 1},
+    edit_case{"left_at_the_start", "1\x1b[D\x1b[D", "1", 0, edit::unchanged},
+    edit_case{"right_and_ss3_arrows", "12\x1bOD\x1bOD\x1b[C", "12", 1},
+    edit_case{"home_end", "23\x01" "1\x05" "4", "1234", 4},
+    edit_case{"home_end_keys", "23\x1b[H" "1\x1b[F" "4\x1b[1~" "0\x1b[4~", "01234", 5},
+    edit_case{"ctrl_b_ctrl_f", "13\x02" "2\x06\x06", "123", 3, edit::unchanged},
+    edit_case{"backspace_del", "123\x7f", "12", 2},
+    edit_case{"backspace_ctrl_h", "123\x08", "12", 2},
+    edit_case{"backspace_at_the_start", "1\x01\x7f", "1", 0, edit::unchanged},
+    edit_case{"delete", "123\x01\x1b[3~", "23", 0},
+    edit_case{"delete_at_the_end", "1\x1b[3~", "1", 1, edit::unchanged},
+    edit_case{"ctrl_u_kills_to_the_start", "12 34\x1b[D\x15", "4", 0},
+    edit_case{"ctrl_k_kills_to_the_end", "12 34\x01\x1b[C\x0b", "1", 1},
+    edit_case{"ctrl_w_erases_a_word", "12 34  \x17", "12 ", 3},
+    edit_case{"ctrl_w_twice", "12 34\x17\x17", "", 0},
+    edit_case{"ctrl_d_deletes_under_the_cursor", "12\x01\x04", "2", 0},
+    edit_case{"ctrl_d_on_an_empty_line_ends_the_input", "\x04", "", 0, edit::end_of_input},
+    edit_case{"enter", "5\r", "5", 1, edit::line_done},
+    edit_case{"enter_as_line_feed", "5\n", "5", 1, edit::line_done},
+    edit_case{"tab_inserts_nothing", "1\t", "1", 1, edit::unchanged},
+    edit_case{"function_key_inserts_nothing", "1\x1b[15~", "1", 1, edit::unchanged},
+    edit_case{"escape_alone_inserts_nothing", "1\x1b", "1", 1, edit::unchanged},
+    edit_case{"alt_key_inserts_nothing", "1\x1bx", "1", 1, edit::unchanged},
+    edit_case{"ctrl_left_inserts_nothing", "12\x1b[1;5D", "12", 2, edit::unchanged},
+    edit_case{"other_controls_insert_nothing", "1\x13\x11\x07", "1", 1, edit::unchanged},
+    // Characters of more than one byte move and erase whole.
+    edit_case{"wide_characters", "日本\x1b[D", "日本", 3, edit::changed},
+    edit_case{"utf8_erase", "añ\x7f", "a", 1},
+    edit_case{"utf8_cut_short_then_a_digit", "\xc3" "5", "5", 1},
+    edit_case{"latin1_letters", "\xf1\xf1\x1b[D\x7f", "\xf1", 0, edit::changed, "C.ISO-8859-1"},
+    // The terminal's own characters, whatever the user set them to.
+    edit_case{"stty_erase", "12\x18", "1", 1, edit::changed, "C.UTF-8", x_erases},
+    edit_case{"stty_kill", "12\x18", "", 0, edit::changed, "C.UTF-8", x_kills},
+    edit_case{"stty_kill_wins_over_home", "12\x01", "", 0, edit::changed, "C.UTF-8", a_kills},
+    edit_case{"stty_eof", "\x18", "", 0, edit::end_of_input, "C.UTF-8", x_ends_input},
+    edit_case{"ctrl_d_when_eof_is_another_key", "\x04", "", 0, edit::unchanged, "C.UTF-8", x_ends_input},
+    edit_case{"all_switched_off_keeps_the_keys", "12\x7f\x15", "", 0, edit::changed, "C.UTF-8", nothing_set}),
+    [](const ::testing::TestParamInfo<edit_case>& info) { return std::string(info.param.name); });
+// clang-format on
+
+class LineEditorRun : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ed = line_editor{};
+        editor_start(ed);
+    }
+    // Types a line and ends it, as the dialogue would.
+    void enter(const std::string& typed)
+    {
+        editor_start(ed);
+        EXPECT_EQ(type(ed, typed + "\r"), edit::line_done);
+        editor_remember(ed);
+    }
+    std::string line() const { return {ed.line, ed.len}; }
+    static line_editor ed;
+};
+line_editor LineEditorRun::ed;
+
+TEST_F(LineEditorRun, UpAndDownWalkThroughTheLinesEnteredEarlier)
+{
+    enter("3");
+    enter("1 2 3");
+    enter("1 2 3"); // the same line twice is remembered once
+    enter("");      // an empty line not at all
+    editor_start(ed);
+    type(ed, "7");
+    type(ed, "\x1b[A");
+    EXPECT_EQ(line(), "1 2 3");
+    EXPECT_EQ(ed.cursor, 5U);
+    type(ed, "\x1b[A");
+    EXPECT_EQ(line(), "3");
+    EXPECT_EQ(type(ed, "\x1b[A"), edit::unchanged); // nothing earlier
+    type(ed, "\x1b[B\x1b[B");
+    EXPECT_EQ(line(), "7"); // back to what was being typed
+    EXPECT_EQ(type(ed, "\x1b[B"), edit::unchanged);
+}
+
+TEST_F(LineEditorRun, RemembersTheLastLinesOnly)
+{
+    for (int i = 0; i < history_capacity + 4; ++i)
+        enter(std::to_string(i));
+    editor_start(ed);
+    for (int i = 0; i < history_capacity + 4; ++i)
+        type(ed, "\x1b[A");
+    EXPECT_EQ(line(), "4"); // 0 to 3 made room
+}
+
+TEST_F(LineEditorRun, ALineAtItsCapacityTakesNoMore)
+{
+    type(ed, std::string(line_capacity - 1, '1') + "é"); // the last one would not fit
+    EXPECT_EQ(ed.len, line_capacity - 1);
+    EXPECT_EQ(type(ed, "2"), edit::changed);
+    EXPECT_EQ(ed.len, line_capacity);
+    EXPECT_EQ(type(ed, "3"), edit::unchanged);
+    EXPECT_EQ(type(ed, "\x01"
+                       "4"),
+              edit::unchanged);
+    EXPECT_EQ(ed.line[0], '1');
+}
+
+TEST_F(LineEditorRun, PastedTextIsTextOnly)
+{
+    EXPECT_EQ(type(ed,
+                   "1\t2 \x01"
+                   "3",
+                   true),
+              edit::changed); // Ctrl-A in a paste moves nothing
+    EXPECT_EQ(line(), "1 2 3");
+    EXPECT_EQ(type(ed, "\n", true), edit::line_done);
+}
+
+} // namespace
+} // namespace vectores

@@ -80,6 +80,15 @@ class Terminal:
         """The lines scrolled off the top of the pane, and the screen."""
         return self._tmux("capture-pane", "-p", "-t", "0", "-S", "-100")
 
+    def line_at_cursor(self, offset=0):
+        """The line on the cursor's row, or offset rows from it, reaching into
+        the scrollback for a row above the screen."""
+        lines = self.history().split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        at = len(lines) - HEIGHT + self.cursor()[1] + offset
+        return lines[at].rstrip() if 0 <= at < len(lines) else None
+
     def cursor(self):
         x, y = self._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
@@ -162,6 +171,17 @@ class Terminal:
         finally:
             os.close(fd)
         return not lflag & termios.ECHO and not lflag & termios.ICANON
+
+    def resize(self, width):
+        """Gives the window a new width, as a user dragging its edge would."""
+        self.sent.append(f"resize to {width}")
+        self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(HEIGHT))
+
+    def paste(self, text):
+        """Pastes text, bracketed when the program asked the terminal for that."""
+        self.sent.append(f"paste {text!r}")
+        self._tmux("set-buffer", "--", text)
+        self._tmux("paste-buffer", "-p", "-t", "0")
 
     def key(self, name):
         """Presses a key by tmux's name for it: Up, F1, C-c, Escape..."""

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""vectores' line editor in a real terminal at 80x25: the keys that edit a
+number's line, the history, long lines, a resize, a stop, and pasted text.
+
+    editing.py --list           the names of the tests
+    editing.py PROGRAM NAME     runs one test against the built program
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from term import ScreenError, quoted  # noqa: E402
+from program import (LENGTH, P1, Run, Shell, headings, union_screen, at_end, run_tests,  # noqa: E402
+                     tests_of)
+
+PROMPT = LENGTH  # the length prompt, where most of these type
+
+
+def expect_length(r, n):
+    """The vector 1 screen asks for exactly n elements."""
+    t = r.term
+    t.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
+    t.type(" ".join(["0"] * (n - 1)) + "\n")
+    t.wait_for(f"Elemento {n}:")
+    t.type("0\n")
+    t.wait_for(P1)
+
+
+def test_left_and_insert(program):
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("2")
+        t.key("Left")
+        t.type("1")
+        t.wait_for_screen([PROMPT + "12"], cursor=(len(PROMPT) + 2, 1))
+        t.key("Enter")
+        expect_length(r, 12)
+        t.key("x")
+        r.term.wait_for("vector 2--->")
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_backspace_and_kill(program):
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("25")
+        t.key("BSpace")
+        t.wait_for_screen([PROMPT + "2"], cursor=(len(PROMPT) + 2, 1))
+        t.type("x 9")
+        t.key("C-u")
+        t.wait_for_screen([PROMPT.rstrip()], cursor=(len(PROMPT) + 1, 1))
+        t.type("3\n")
+        expect_length(r, 3)
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_terminal_kill_character(program):
+    """stty kill ^X: ^X, which does nothing by default, erases the line."""
+    with Run(program, before="stty kill ^X;") as r:
+        t = r.term
+        r.answer_length("15")
+        t.key("C-x")
+        t.wait_for_screen([PROMPT.rstrip()], cursor=(len(PROMPT) + 1, 1))
+        t.type("2\n")
+        expect_length(r, 2)
+        t.key("x")
+        t.wait_for("Elemento 1:")
+        t.key("C-c")
+        r.expect_ending("signal 2")
+        r.settings_kept()
+
+
+def test_up_recalls_an_earlier_line(program):
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("2\n")
+        t.wait_for("Elemento 1:")
+        t.type("7 8\n")
+        t.wait_for(P1)
+        t.key("x")
+        t.wait_for_screen(headings(2) + ["Elemento 1:"], cursor=(13, 4))
+        t.key("Up")
+        t.wait_for_screen(headings(2) + ["Elemento 1: 7 8"], cursor=(16, 4))
+        t.key("Up")
+        t.wait_for_screen(headings(2) + ["Elemento 1: 2"], cursor=(14, 4))
+        t.key("Down")
+        t.key("Enter")
+        t.wait_for(P1)
+        t.key("x")
+        screen = union_screen([7, 8], [7, 8], [7, 8])
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        t.key("C-c")
+        r.settings_kept()
+
+
+def wrapped(text, width=80):
+    """The rows a line takes on the screen, as capture shows them."""
+    return [text[i:i + width].rstrip() for i in range(0, len(text), width)]
+
+
+def test_long_line_wraps_and_is_edited_across_the_wrap(program):
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("2\n")
+        t.wait_for("Elemento 1:")
+        typed = "1" + " " * 70 + "22222" + " " * 10  # 12 + 86 cells: into the second row
+        t.type(typed)
+        t.wait_for_screen(headings(1) + wrapped("Elemento 1: " + typed), cursor=(19, 5))
+        t.key("Home")
+        t.type("3")
+        typed = "3" + typed
+        t.wait_for_screen(headings(1) + wrapped("Elemento 1: " + typed), cursor=(14, 4))
+        for _ in range(70):
+            t.key("Right")
+        t.key("BSpace")  # a blank on the second row: the rest moves back across the wrap
+        typed = typed[:70] + typed[71:]
+        t.wait_for_screen(headings(1) + wrapped("Elemento 1: " + typed), cursor=(3, 5))
+        t.key("Enter")
+        t.wait_for(P1)
+        t.key("x")
+        t.wait_for("Elemento 1:")
+        t.type("5 6\n")
+        t.wait_for(P1)
+        t.key("x")
+        screen = union_screen([31, 22222], [5, 6], [31, 22222, 5, 6])
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_resize_while_editing(program):
+    """The terminal narrows to 40 columns: the line is drawn again, wrapped
+    at 40, with the cursor after the same character; editing goes on across
+    the new wrap."""
+    with Run(program) as r:
+        t = r.term
+        digits = "1234567890" * 4
+        r.answer_length(digits)  # 46 + 40 cells: two rows at 80, three at 40
+        t.wait_for_screen(wrapped(PROMPT + digits), cursor=(7, 2))
+        t.resize(40)
+        # The terminal may scroll rows into its history as it reflows them:
+        # the rows are read from the cursor's.
+        rows = wrapped(PROMPT + digits, 40)
+        t.wait_until(lambda: [t.line_at_cursor(-2), t.line_at_cursor(-1), t.line_at_cursor(0)] == rows
+                     and t.cursor()[0] == 6, f"the line wrapped at 40: {rows}")
+        t.key("Home")
+        t.type("9")
+        rows = wrapped(PROMPT + "9" + digits, 40)
+        t.wait_until(lambda: [t.line_at_cursor(-1), t.line_at_cursor(0), t.line_at_cursor(1)] == rows
+                     and t.cursor()[0] == 7, f"the 9 typed before the digits: {rows}")
+        t.key("End")
+        t.key("C-u")
+        t.type("1\n")
+        expect_length(r, 1)
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_stop_and_fg_draw_the_line_again(program):
+    with Shell() as sh:
+        t = sh.term
+        before = sh.settings("before")
+        sh.run("clear")
+        sh.run(quoted(program), wait_for=LENGTH.strip())
+        t.type("12")
+        t.wait_for(LENGTH + "12")
+        t.key("C-z")
+        t.wait_for("Stopped")
+        sh.run("fg")
+        t.wait_until(lambda: t.screen()[t.cursor()[1]] == LENGTH + "12"
+                     and t.cursor()[0] == len(LENGTH) + 2, "the line drawn again behind its prompt")
+        t.key("BSpace")
+        t.type("\n")
+        t.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
+        t.key("C-c")
+        t.wait_for("$")
+        if sh.settings("after") != before:
+            raise ScreenError("the settings changed")
+
+
+def test_pasted_lines_feed_the_numbers_and_every_pause_waits(program):
+    with Run(program) as r:
+        t = r.term
+        t.wait_for(LENGTH.strip())
+        t.paste("2\n1 2\n35 4\n")
+        screen = headings(1) + ["Elemento 1: 1 2", "Elemento 2:", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        t.stays(lambda: not r.ended() and t.screen()[6] == P1, "the pause waiting after the paste")
+        t.key("x")
+        screen = headings(2) + ["Elemento 1: 35 4", "Elemento 2:", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        t.stays(lambda: not r.ended() and t.screen()[6] == P1, "the second pause waiting")
+        t.key("x")
+        screen = union_screen([1, 2], [35, 4], [1, 2, 35, 4])
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_ctrl_d_on_an_empty_line(program):
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("1")
+        t.key("C-d")  # not the end: the line has a character, under the cursor or not
+        t.key("Home")
+        t.key("C-d")  # deletes it
+        t.wait_for_screen([PROMPT.rstrip()], cursor=(len(PROMPT) + 1, 1))
+        t.key("C-d")  # the end of the input: the length is 0
+        t.wait_for_screen(headings(1) + ["", "", P1], cursor=(len(P1) + 1, 6))
+        t.key("C-c")
+        r.settings_kept()
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(tests_of(globals())))

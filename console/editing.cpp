@@ -60,7 +60,7 @@ int write_current_line_again(console& con)
 
 } // namespace
 
-bool editing_possible(const console& con)
+bool editing_possible(console& con)
 {
     return con.input.echoed && con.keyboard.fd == con.input.fd && screen_can_move(con);
 }
@@ -86,8 +86,7 @@ std::size_t edit_line(console& con, char* to, std::size_t room)
     display_sink sink = sink_for(con);
     editor_start(ed);
     ed.keys = keys_of_the_user();
-    display_start(d, terminal_width(con), output_column(con));
-    flush(con);
+    display_start(d, terminal_width(con), output_edit_begins(con));
     bool stale = false; // the line on the screen is not the line
     for (;;) {
         input_key key;

@@ -22,7 +22,7 @@ struct editing_state {
 
 // Whether the editor can be on for this console, which then has its
 // keyboard, its screen and its input set up.
-bool editing_possible(const console& con);
+bool editing_possible(console& con);
 
 // Turns the editor on, for the whole run: key mode from now to the end.
 void editing_open(console& con);

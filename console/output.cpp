@@ -17,11 +17,16 @@ void output_open(console& con, int fd, bool tty)
     con.output.tty = tty;
 }
 
+static void note(console& con, const char* bytes, std::size_t len);
+
 // A failed write ends the output for good: what cannot reach the screen now
 // would only be written out of place later.
 void flush(console& con)
 {
     output_state& o = con.output;
+    if (o.tracking && !o.editing && o.line_from < o.len) [[unlikely]]
+        note(con, o.buf + o.line_from, o.len - o.line_from);
+    o.line_from = 0;
     std::size_t done = 0;
     while (done < o.len && !o.failed) {
         ssize_t w = ::write(o.fd, o.buf + done, o.len - done);
@@ -60,6 +65,13 @@ void output_track_columns(console& con)
     con.output.tracking = true;
 }
 
+int output_edit_begins(console& con)
+{
+    flush(con);
+    con.output.editing = true;
+    return con.output.column;
+}
+
 int output_column(const console& con)
 {
     return con.output.column;
@@ -72,24 +84,21 @@ bool output_current_line(const console& con, const char*& bytes, std::size_t& le
     return con.output.line_whole;
 }
 
+// A new line starts at this point of the buffer.
 static void new_line(output_state& o)
 {
+    o.line_from = o.len;
     o.column = 0;
     o.line_len = 0;
     o.line_whole = true;
 }
 
-// What the terminal will show of the bytes: their columns, in the locale's
-// charset, and the bytes themselves, for the current line.
+// The columns of the bytes of the current line, in the locale's charset, and
+// the bytes themselves. Only a run with the line editor on comes here.
 static void note(console& con, const char* bytes, std::size_t len)
 {
     output_state& o = con.output;
     for (std::size_t i = 0; i < len;) {
-        if (bytes[i] == '\n') {
-            new_line(o);
-            ++i;
-            continue;
-        }
         character c = character_at(con.charset.utf8, bytes + i, len - i);
         o.column += c.width;
         if (o.line_len + c.len <= sizeof o.line_bytes) {
@@ -102,14 +111,16 @@ static void note(console& con, const char* bytes, std::size_t len)
     }
 }
 
+// A text ends its line only at its end: the program writes none with a
+// line end inside.
 void put_as_is(console& con, const char* bytes, std::size_t len)
 {
     if (len == 0)
         return;
     put_bytes(con, bytes, len);
     con.output.at_line_start = bytes[len - 1] == '\n';
-    if (con.output.tracking)
-        note(con, bytes, len);
+    if (con.output.at_line_start)
+        new_line(con.output);
 }
 
 void put(console& con, std::string_view text)
@@ -120,9 +131,18 @@ void put(console& con, std::string_view text)
         put_as_is(con, text.data(), text.size());
 }
 
+// No text of the line: what is pending of the line is noted first, and the
+// sequence itself never.
 void put_control(console& con, const char* bytes, std::size_t len)
 {
+    output_state& o = con.output;
+    bool editing = o.editing;
+    if (o.tracking && !editing && o.line_from < o.len) [[unlikely]]
+        note(con, o.buf + o.line_from, o.len - o.line_from);
+    o.editing = true;
     put_bytes(con, bytes, len);
+    o.editing = editing;
+    o.line_from = o.len;
 }
 
 void output_at_home(console& con)
@@ -134,6 +154,7 @@ void output_at_home(console& con)
 void output_line_ended_by_user(console& con)
 {
     con.output.at_line_start = true;
+    con.output.editing = false;
     new_line(con.output);
 }
 
@@ -159,8 +180,7 @@ void put_number(console& con, int value, int blanks)
         ++digits;
     int chars = blanks + (value < 0 ? 1 : 0) + digits;
     auto len = static_cast<std::size_t>(chars);
-    char* start = reserve(con, len);
-    char* to = start;
+    char* to = reserve(con, len);
     for (int i = 0; i < blanks; ++i)
         *to++ = ' ';
     if (value < 0)
@@ -172,8 +192,6 @@ void put_number(console& con, int value, int blanks)
     } while (magnitude != 0);
     con.output.len += len;
     con.output.at_line_start = false;
-    if (con.output.tracking)
-        note(con, start, len);
 }
 
 void put_line_ends(console& con, int count)

@@ -20,8 +20,12 @@ struct output_state {
     char buf[4096];
 
     // For the line editor only: the columns written since the line began,
-    // and the line's bytes as written, to draw it again after a stop.
+    // and the line's bytes as written, to draw it again after a stop. They
+    // are taken from the buffer as it is written out, so that writing costs
+    // no more than without the editor.
     bool tracking = false;
+    bool editing = false;      // what is written now is the editor's drawing, no text of the line
+    std::size_t line_from = 0; // where the current line's bytes start in buf
     int column = 0;
     bool line_whole = true; // all of the line is in line_bytes
     std::size_t line_len = 0;
@@ -55,8 +59,12 @@ void output_line_ended_by_user(console& con);
 // For the line editor: counts the columns of what is written from now on,
 // and keeps the current line's bytes.
 void output_track_columns(console& con);
+// The line editor starts drawing behind the prompt: the columns the prompt
+// takes. Until the line ends, what is written is the editor's.
+int output_edit_begins(console& con);
+// The columns of the current line, and its bytes as written; false when
+// they did not all fit.
 int output_column(const console& con);
-// The bytes of the current line as written; false when they did not all fit.
 bool output_current_line(const console& con, const char*& bytes, std::size_t& len);
 
 } // namespace vectores

@@ -37,11 +37,10 @@ void look_up_moves(console& con)
     const terminfo_state& ti = con.terminfo;
     static const sequence single[] = {sequence::left, sequence::right, sequence::up, sequence::erase_right};
     static const sequence by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
-    char probe[16];
     for (int i = left; i <= erase; ++i)
         s.step_len[i] = terminfo_sequence(ti, single[i], 0, s.step[i], sizeof s.step[i]);
     for (int i = left; i <= up; ++i)
-        s.by_n[i] = terminfo_sequence(ti, by_n[i], 2, probe, sizeof probe) > 0;
+        s.by_n[i] = terminfo_has(ti, by_n[i]);
     s.can_move = s.step_len[erase] > 0;
     for (int i = left; i <= up; ++i)
         s.can_move = s.can_move && (s.step_len[i] > 0 || s.by_n[i]);
@@ -64,14 +63,14 @@ void screen_open(console& con)
     if (dumb_terminal())
         return;
     if (terminfo_open(con.terminfo, con.output.fd)) {
+        s.told = screen_state::by_entry;
         s.clear_len = terminfo_sequence(con.terminfo, sequence::clear, 0, s.clear, sizeof s.clear);
-        look_up_moves(con);
-        return; // an entry without them: the terminal cannot do them
+        return; // an entry without it: the terminal cannot clear
     }
+    s.told = screen_state::by_ansi;
     static const char ansi[] = "\033[H\033[2J";
     std::memcpy(s.clear, ansi, sizeof ansi - 1);
     s.clear_len = sizeof ansi - 1;
-    ansi_moves(s);
 }
 
 void clrscr(console& con)
@@ -86,9 +85,17 @@ void clrscr(console& con)
     output_at_home(con);
 }
 
-bool screen_can_move(const console& con)
+bool screen_can_move(console& con)
 {
-    return con.screen.can_move;
+    screen_state& s = con.screen;
+    if (!s.moves_looked_up) {
+        s.moves_looked_up = true;
+        if (s.told == screen_state::by_entry)
+            look_up_moves(con);
+        else if (s.told == screen_state::by_ansi)
+            ansi_moves(s);
+    }
+    return s.can_move;
 }
 
 void screen_move(console& con, cursor_move how, int n)

@@ -11,11 +11,13 @@ namespace vectores {
 struct console;
 
 struct screen_state {
-    std::size_t clear_len = 0; // 0: the terminal cannot clear, or it is no terminal
+    enum { nothing, by_entry, by_ansi } told = nothing; // how the terminal is told what to do
+    std::size_t clear_len = 0;                          // 0: the terminal cannot clear, or it is no terminal
     char clear[64];
     // The cursor's moves, one cell or row each, and erasing to the end of the
     // row. With an entry: its own, and its moves by n where it has them
     // (otherwise the single move, n times). Without one: ANSI.
+    bool moves_looked_up = false;
     bool can_move = false;
     bool ansi = false;
     bool by_n[3] = {};            // left, right, up: the entry can move by n
@@ -34,8 +36,9 @@ void screen_open(console& con);
 // On no terminal at all, nothing.
 void clrscr(console& con);
 
-// Whether the terminal can move its cursor as the line editor needs.
-bool screen_can_move(const console& con);
+// Whether the terminal can move its cursor as the line editor needs (looked
+// up the first time it is asked).
+bool screen_can_move(console& con);
 
 // One of the line editor's moves; n cells or rows for left, right and up.
 void screen_move(console& con, cursor_move how, int n);

@@ -101,13 +101,26 @@ bool terminfo_open(terminfo_state& ti, int fd)
     return ti.entry;
 }
 
-std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room)
+// Absent, or cancelled ((char*)-1): the entry says the terminal cannot do it.
+static const char* usable(const terminfo_state& ti, sequence which)
 {
     if (!ti.entry)
-        return 0;
-    // Absent, or cancelled ((char*)-1): the entry says the terminal cannot do it.
+        return nullptr;
     const char* seq = in_entry(ti, which);
-    if (seq == nullptr || seq == reinterpret_cast<const char*>(-1)) // NOLINT(performance-no-int-to-ptr)
+    if (seq == reinterpret_cast<const char*>(-1)) // NOLINT(performance-no-int-to-ptr)
+        return nullptr;
+    return seq;
+}
+
+bool terminfo_has(const terminfo_state& ti, sequence which)
+{
+    return usable(ti, which) != nullptr;
+}
+
+std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room)
+{
+    const char* seq = usable(ti, which);
+    if (seq == nullptr)
         return 0;
     if (takes_number(which))
         seq = ti.tiparm(seq, n);

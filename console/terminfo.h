@@ -27,6 +27,9 @@ enum class sequence { clear, left, right, up, erase_right, left_by, right_by, up
 // on fd. False when there is no such entry, or no library to read it with.
 bool terminfo_open(terminfo_state& ti, int fd);
 
+// Whether the entry has the capability.
+bool terminfo_has(const terminfo_state& ti, sequence which);
+
 // The capability, padding applied and, for the _by ones, made for n cells,
 // copied into to[0..room). Its length; 0 when the entry lacks it or it does
 // not fit.

@@ -15,7 +15,22 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from term import ScreenError, quoted  # noqa: E402
 from program import (LENGTH, P1, P2, P3, CLOSING, Run, Shell, headings, union_screen, at_end,  # noqa: E402
-                     run_tests, tests_of)
+                     children, run_tests, tests_of)
+
+
+def ended_by(pid):
+    """The signal that ended a process whose parent has not yet waited for
+    it (a zombie), from the status the kernel keeps for the parent; None for
+    a process that goes on or is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    if fields[0] != "Z":
+        return None
+    status = int(fields[49])  # the stat file's 52nd field: exit_code, as waitpid reports it
+    return status & 0x7F if status & 0x7F else None
 
 
 # Signals: the program ends by the signal itself, the terminal restored.
@@ -115,15 +130,15 @@ def test_suspended_run_ends_by_kill(program):
         t.wait_for(P1)
         t.key("C-z")
         t.wait_for("Stopped")
-        # bash says "Terminated" only for a job that SIGTERM ended, and with
-        # set -b it says so as soon as it happens.
-        sh.run("set -b; kill %1", wait_for="Terminated")
-        sh.run(f"jobs > {sh.dir}/jobs")
+        # How it ended: bash says "Terminated" for a job that SIGTERM ended,
+        # but now and then it leaves the job unreaped for a long while; the
+        # kernel tells as well, for the zombie.
+        program_pid = children(t.pane_pid())[0]
+        sh.run("set -b; kill %1")
+        t.wait_until(lambda: "Terminated" in "\n".join(t.screen()) or ended_by(program_pid) == signal.SIGTERM,
+                     "the program to end by SIGTERM")
         if sh.settings("after") != before:
             raise ScreenError("the settings changed")
-        with open(os.path.join(t.dir, "jobs")) as f:
-            if f.read().strip():
-                raise ScreenError(f"a job is left: {t.dump()}")
 
 
 def test_suspend_bg_fg_at_a_pause(program):

@@ -110,6 +110,73 @@ def test_build_tree_and_jobs(program, source, build):
             raise Failure(f"no two compile steps overlapped: {spans}")
 
 
+# tools/need-packages, on a machine of fake package tools: which packages it
+# finds missing, what it says, and what it runs.
+
+FAKE_TOOLS = {
+    # Installed: the packages named in the file "installed".
+    "dpkg-query": '#!/bin/sh\nfor p in "$@"; do :; done\n'
+                  'grep -qx "$p" "$(dirname "$0")/../installed" && echo "install ok installed" || exit 1\n',
+    "apt-get": '#!/bin/sh\necho "apt-get $*" >> "$(dirname "$0")/../ran"\n',
+    "sudo": '#!/bin/sh\necho "sudo" >> "$(dirname "$0")/../ran"\nexec "$@"\n',
+    "cmake": "#!/bin/sh\n",
+}
+
+# (name, the fake tools there, run as root, packages asked for, exit status,
+#  what stderr says (a part of each line), what was run)
+NEED_CASES = [
+    ("all_there", ["dpkg-query", "apt-get"], True, ["libfoo-dev"], 0, [], []),
+    ("tool_on_the_path", ["dpkg-query", "apt-get", "cmake"], True, ["cmake"], 0, [], []),
+    ("root_installs", ["dpkg-query", "apt-get"], True, ["libfoo-dev", "libbar-dev"], 0,
+     ["Faltan los paquetes libbar-dev; se instalan con: apt-get update && apt-get install -y libbar-dev"],
+     ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends libbar-dev"]),
+    ("user_with_sudo", ["dpkg-query", "apt-get", "sudo"], False, ["libbar-dev"], 0,
+     ["se instalan con: sudo apt-get update && sudo apt-get install -y libbar-dev"],
+     ["sudo", "apt-get update -qq", "sudo", "apt-get install -y -qq --no-install-recommends libbar-dev"]),
+    ("user_without_sudo", ["dpkg-query", "apt-get"], False, ["libbar-dev"], 1,
+     ["Faltan los paquetes libbar-dev; se instalan con: apt-get update && apt-get install -y libbar-dev (como root)"],
+     []),
+    ("not_debian", ["cmake"], True, ["cmake", "libgtest-dev", "tmux"], 1,
+     ["compruebe que tiene el equivalente de: libgtest-dev", "el equivalente de: tmux"], []),
+]
+
+
+def test_need_packages(program, source, build):
+    wrong = []
+    for name, tools, as_root, packages, status, said, ran in NEED_CASES:
+        if not as_root and os.geteuid() != 0:
+            continue  # only root can become another user for the case
+        with tempfile.TemporaryDirectory() as machine:
+            os.chmod(machine, 0o777)
+            bin_dir = os.path.join(machine, "bin")
+            os.mkdir(bin_dir)
+            for tool in ("sh", "id", "grep", "dirname"):
+                os.symlink(subprocess.run(["sh", "-c", f"command -v {tool}"], capture_output=True,
+                                          text=True).stdout.strip(), os.path.join(bin_dir, tool))
+            for tool in tools:
+                with open(os.path.join(bin_dir, tool), "w") as f:
+                    f.write(FAKE_TOOLS[tool])
+                os.chmod(os.path.join(bin_dir, tool), 0o755)
+            with open(os.path.join(machine, "installed"), "w") as f:
+                f.write("libfoo-dev\n")
+            open(os.path.join(machine, "ran"), "w").close()
+            os.chmod(os.path.join(machine, "ran"), 0o666)
+            command = ["env", "-i", f"PATH={bin_dir}", "sh", os.path.join(source, "tools", "need-packages"),
+                       *packages]
+            if not as_root:
+                command = ["runuser", "-u", "nobody", "--"] + command
+            done = subprocess.run(command, capture_output=True, text=True, timeout=30)
+            with open(os.path.join(machine, "ran")) as f:
+                got_ran = f.read().splitlines()
+            lines = done.stderr.splitlines()
+            ok = done.returncode == status and got_ran == ran and len(lines) == len(said) and all(
+                part in line for part, line in zip(said, lines))
+            if not ok:
+                wrong.append(f"{name}: status {done.returncode}, said {lines}, ran {got_ran}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
+
 TESTS = {name[len("test_"):]: f for name, f in sorted(globals().items()) if name.startswith("test_")}
 
 

@@ -12,6 +12,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from package_tests import Failure, run_tests, version_of_cmake  # noqa: E402
+
 HELP_START = "Uso: vectores"
 UNKNOWN = "vectores: opción no reconocida: «{}»; «vectores --help» muestra el uso.\n"
 OPERAND = "vectores: no admite argumentos: «{}»; para leer los números de un archivo: vectores < datos.txt\n"
@@ -79,20 +82,18 @@ def test_options(program, source, build):
 def test_messages_in_the_locale_charset(program, source, build):
     """In a Latin-1 locale the program's own words are converted, and the
     user's argument is named as it was typed, in the user's own bytes."""
-    with tempfile.TemporaryDirectory() as locales:
-        made = subprocess.run(["localedef", "-c", "-i", "C", "-f", "ISO-8859-1", f"{locales}/C.ISO-8859-1"],
-                              capture_output=True)
-        if made.returncode not in (0, 1) or not os.path.isdir(f"{locales}/C.ISO-8859-1"):
-            raise Failure(f"localedef could not make C.ISO-8859-1: {made.stderr.decode()}")
-        env = {"PATH": os.environ["PATH"], "LOCPATH": locales, "LC_ALL": "C.ISO-8859-1"}
-        done = subprocess.run([program, b"--a\xf1o"], stdin=subprocess.DEVNULL, capture_output=True,
-                              env=env, timeout=10)
-        expected = UNKNOWN.format("--a\xf1o").encode("latin-1")
-        if done.returncode != 2 or done.stderr != expected:
-            raise Failure(f"status {done.returncode}, stderr {done.stderr!r}, expected {expected!r}")
-        done = subprocess.run([program, "--help"], capture_output=True, env=env, timeout=10)
-        if "intersección".encode("latin-1") not in done.stdout:
-            raise Failure(f"--help not in Latin-1: {done.stdout[:200]!r}")
+    locales = os.environ.get("LOCPATH", "")
+    if not os.path.isdir(os.path.join(locales, "C.ISO-8859-1")):
+        raise Failure("no C.ISO-8859-1 in LOCPATH (the locales fixture)")
+    env = {"PATH": os.environ["PATH"], "LOCPATH": locales, "LC_ALL": "C.ISO-8859-1"}
+    done = subprocess.run([program, b"--a\xf1o"], stdin=subprocess.DEVNULL, capture_output=True,
+                          env=env, timeout=10)
+    expected = UNKNOWN.format("--a\xf1o").encode("latin-1")
+    if done.returncode != 2 or done.stderr != expected:
+        raise Failure(f"status {done.returncode}, stderr {done.stderr!r}, expected {expected!r}")
+    done = subprocess.run([program, "--help"], capture_output=True, env=env, timeout=10)
+    if "intersección".encode("latin-1") not in done.stdout:
+        raise Failure(f"--help not in Latin-1: {done.stdout[:200]!r}")
 
 
 def test_write_errors_are_said(program, source, build):
@@ -142,25 +143,5 @@ def test_versions_agree(program, source, build):
         raise Failure(f"CMake {version}, --version {said!r}, debian/changelog {packaged}, manual {manual}")
 
 
-TESTS = {name[len("test_"):]: f for name, f in sorted(globals().items()) if name.startswith("test_")}
-
-
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(TESTS))
-        return 0
-    args = sys.argv[1:]
-    source = args[args.index("--source") + 1]
-    build = args[args.index("--build") + 1]
-    program, name = args[-2], args[-1]
-    try:
-        TESTS[name](os.path.abspath(program), source, build)
-    except (Failure, subprocess.TimeoutExpired) as e:
-        print(f"FAIL {name}: {e}", file=sys.stderr)
-        return 1
-    print(f"ok {name}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests(globals()))

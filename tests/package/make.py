@@ -11,14 +11,8 @@ import subprocess
 import sys
 import tempfile
 
-
-class Failure(AssertionError):
-    pass
-
-
-def version_of_cmake(source):
-    with open(os.path.join(source, "CMakeLists.txt")) as f:
-        return re.search(r"project\(vectores VERSION ([0-9.]+)", f.read()).group(1)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from package_tests import Failure, run_tests, version_of_cmake  # noqa: E402
 
 
 # The manual.
@@ -177,25 +171,5 @@ def test_need_packages(program, source, build):
         raise Failure("\n".join(wrong))
 
 
-TESTS = {name[len("test_"):]: f for name, f in sorted(globals().items()) if name.startswith("test_")}
-
-
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(TESTS))
-        return 0
-    args = sys.argv[1:]
-    source = args[args.index("--source") + 1]
-    build = args[args.index("--build") + 1]
-    program, name = args[-2], args[-1]
-    try:
-        TESTS[name](os.path.abspath(program), source, build)
-    except (Failure, subprocess.TimeoutExpired) as e:
-        print(f"FAIL {name}: {e}", file=sys.stderr)
-        return 1
-    print(f"ok {name}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests(globals()))

@@ -7,6 +7,7 @@
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -155,8 +156,11 @@ def test_need_packages(program, source, build):
                 f.write("libfoo-dev\n")
             open(os.path.join(machine, "ran"), "w").close()
             os.chmod(os.path.join(machine, "ran"), 0o666)
-            command = ["env", "-i", f"PATH={bin_dir}", "sh", os.path.join(source, "tools", "need-packages"),
-                       *packages]
+            # A copy that any user can read, wherever the sources are.
+            script = os.path.join(machine, "need-packages")
+            shutil.copy(os.path.join(source, "tools", "need-packages"), script)
+            os.chmod(script, 0o755)
+            command = ["env", "-i", f"PATH={bin_dir}", "sh", script, *packages]
             if not as_root:
                 command = ["runuser", "-u", "nobody", "--"] + command
             done = subprocess.run(command, capture_output=True, text=True, timeout=30)

@@ -88,13 +88,12 @@ std::size_t edit_line(console& con, char* to, std::size_t room)
     ed.keys = keys_of_the_user();
     display_start(d, terminal_width(con), output_edit_begins(con));
     bool stale = false; // the line on the screen is not the line
+    bool done = false;  // ended by Enter; else the input is over
     for (;;) {
         input_key key;
         key_event got = next_key(con, key);
-        if (got == key_event::gone) {
-            flush(con);
-            return 0;
-        }
+        if (got == key_event::gone)
+            break;
         if (got == key_event::resized) {
             display_resized(d, terminal_width(con));
             stale = true;
@@ -104,12 +103,12 @@ std::size_t edit_line(console& con, char* to, std::size_t room)
             stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
-            if (e == edit::end_of_input) {
-                flush(con);
-                return 0;
-            }
-            if (e == edit::line_done)
+            if (e == edit::end_of_input)
                 break;
+            if (e == edit::line_done) {
+                done = true;
+                break;
+            }
             stale = stale || e == edit::changed;
         }
         if (stale && !keyboard_has_more(con)) {
@@ -117,6 +116,11 @@ std::size_t edit_line(console& con, char* to, std::size_t room)
             flush(con);
             stale = false;
         }
+    }
+    if (!done) {
+        output_edit_ends(con);
+        flush(con);
+        return 0;
     }
     if (stale)
         display_draw(d, ed, sink);

@@ -22,9 +22,9 @@ constexpr long saturation = 1L << 40;
 // Waits for more input, with everything written so far on the screen first.
 // A terminal gives one line per read, echoed as it is typed (by the line
 // editor, or by the terminal itself), so after it the cursor stands at the
-// start of the next line. A read error counts as the end
-// of the input: there is nothing more to be read from it either way. So does
-// output that can no longer be written, so that the run ends at once.
+// start of the next line. A read error counts as the end of the input: there
+// is nothing more to be read from it either way. So does output that can no
+// longer be written, so that the run ends at once.
 static bool refill(console& con)
 {
     input_state& in = con.input;

@@ -210,7 +210,10 @@ void getch(console& con)
     }
     if (!con.keyboard.whole_run) {
         leave_key_mode();
-        con.keyboard.queued = 0; // read one byte at a time: nothing of another key is here
+        // Read one byte at a time, the queue holds at most the byte that cut a
+        // keystroke short; the terminal's line mode, which reads the numbers
+        // now, cannot have it back.
+        con.keyboard.queued = 0;
     }
 }
 

@@ -68,6 +68,17 @@ edit move_to(line_editor& ed, std::size_t at)
     return edit::changed;
 }
 
+edit move_left(line_editor& ed)
+{
+    return move_to(ed, previous_start(ed, ed.cursor));
+}
+
+edit move_right(line_editor& ed)
+{
+    return ed.cursor == ed.len ? edit::unchanged
+                               : move_to(ed, ed.cursor + editor_character(ed, ed.cursor).len);
+}
+
 edit backspace(line_editor& ed)
 {
     if (ed.cursor == 0)
@@ -141,10 +152,9 @@ edit control(line_editor& ed, unsigned char byte)
     case 0x05: // Ctrl-E
         return move_to(ed, ed.len);
     case 0x02: // Ctrl-B
-        return move_to(ed, previous_start(ed, ed.cursor));
+        return move_left(ed);
     case 0x06: // Ctrl-F
-        return ed.cursor == ed.len ? edit::unchanged
-                                   : move_to(ed, ed.cursor + editor_character(ed, ed.cursor).len);
+        return move_right(ed);
     case 0x08: // Ctrl-H, and Backspace on some terminals
     case 0x7F: // Backspace
         return backspace(ed);
@@ -202,10 +212,9 @@ edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std:
     case key_kind::control:
         return control(ed, bytes[0]);
     case key_kind::left:
-        return move_to(ed, previous_start(ed, ed.cursor));
+        return move_left(ed);
     case key_kind::right:
-        return ed.cursor == ed.len ? edit::unchanged
-                                   : move_to(ed, ed.cursor + editor_character(ed, ed.cursor).len);
+        return move_right(ed);
     case key_kind::home:
         return move_to(ed, 0);
     case key_kind::end:

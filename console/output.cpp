@@ -72,6 +72,12 @@ int output_edit_begins(console& con)
     return con.output.column;
 }
 
+void output_edit_ends(console& con)
+{
+    con.output.editing = false;
+    con.output.line_from = con.output.len; // what the editor drew is no text
+}
+
 int output_column(const console& con)
 {
     return con.output.column;

@@ -62,6 +62,9 @@ void output_track_columns(console& con);
 // The line editor starts drawing behind the prompt: the columns the prompt
 // takes. Until the line ends, what is written is the editor's.
 int output_edit_begins(console& con);
+// The line editor ends with no line end (the end of the input): what is
+// written from now on is text of the line again.
+void output_edit_ends(console& con);
 // The columns of the current line, and its bytes as written; false when
 // they did not all fit.
 int output_column(const console& con);

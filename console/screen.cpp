@@ -21,14 +21,6 @@ bool dumb_terminal()
 
 enum : int { left, right, up, erase };
 
-void keep(screen_state& s, int which, const char* seq, std::size_t len)
-{
-    if (len <= sizeof s.step[which]) {
-        std::memcpy(s.step[which], seq, len);
-        s.step_len[which] = len;
-    }
-}
-
 // The moves the line editor draws with: the entry's, when it has a way to
 // move each way and to erase to the end of the row.
 void look_up_moves(console& con)
@@ -46,11 +38,13 @@ void look_up_moves(console& con)
         s.can_move = s.can_move && (s.step_len[i] > 0 || s.by_n[i]);
 }
 
+// ANSI moves by n itself; only erasing is kept as a sequence.
 void ansi_moves(screen_state& s)
 {
-    s.ansi = true;
+    static const char erase_right[] = "\033[K";
+    std::memcpy(s.step[erase], erase_right, sizeof erase_right - 1);
+    s.step_len[erase] = sizeof erase_right - 1;
     s.can_move = true;
-    keep(s, erase, "\033[K", 3);
 }
 
 } // namespace
@@ -126,7 +120,7 @@ void screen_move(console& con, cursor_move how, int n)
         return;
     char seq[32];
     std::size_t len = 0;
-    if (s.ansi) {
+    if (s.told == screen_state::by_ansi) {
         static const char final_byte[] = {'D', 'C', 'A'};
         seq[len++] = '\033';
         seq[len++] = '[';

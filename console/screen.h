@@ -19,7 +19,6 @@ struct screen_state {
     // (otherwise the single move, n times). Without one: ANSI.
     bool moves_looked_up = false;
     bool can_move = false;
-    bool ansi = false;
     bool by_n[3] = {};            // left, right, up: the entry can move by n
     std::size_t step_len[4] = {}; // left, right, up, erase to the end of the row
     char step[4][16];

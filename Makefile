@@ -19,7 +19,7 @@ VERSION := $(shell sed -n 's/^project.vectores VERSION \([0-9.]*\).*/\1/p' CMake
 
 BUILD_PACKAGES := g++ cmake make libncurses-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db tmux python3 \
-    locales clang libclang-rt-14-dev procps util-linux strace bash
+    locales clang libclang-rt-dev procps util-linux strace bash
 DEB_PACKAGES := build-essential debhelper lintian git $(BUILD_PACKAGES)
 DEB_TEST_PACKAGES := libgtest-dev locales python3
 

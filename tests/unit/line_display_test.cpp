@@ -103,14 +103,9 @@ class screen {
         col_ = pending_ ? width - 1 : at % width;
     }
 
-    static display_sink sink_for(screen& s)
-    {
-        return {&s,
-                [](void* to, const char* b, std::size_t n) {
-                    static_cast<screen*>(to)->write({b, n});
-                },
-                [](void* to, cursor_move how, int n) { static_cast<screen*>(to)->move(how, n); }};
-    }
+    static void write_to(void* to, const char* b, std::size_t n) { static_cast<screen*>(to)->write({b, n}); }
+    static void move_on(void* to, cursor_move how, int n) { static_cast<screen*>(to)->move(how, n); }
+    static display_sink sink_for(screen& s) { return {&s, write_to, move_on}; }
 
   private:
     void put(const std::string& ch, int cells)

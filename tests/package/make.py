@@ -105,6 +105,35 @@ def test_build_tree_and_jobs(program, source, build):
             raise Failure(f"no two compile steps overlapped: {spans}")
 
 
+# The lint runs with the versions the sources are kept clean for, and says
+# that it skipped any other: (what --version says, the status expected; the
+# command run says 3).
+LINT_VERSION_CASES = [
+    ("Debian clang-format version 14.0.6", 3),
+    ("Ubuntu LLVM version 19.1.7", 3),
+    ("clang-format version 13.0.1", 77),
+    ("Debian clang-format version 20.1.0 (++20250101)", 77),
+    ("something else", 77),
+]
+
+
+def test_lint_versions(program, source, build):
+    wrong = []
+    with tempfile.TemporaryDirectory() as machine:
+        tool = os.path.join(machine, "tool")
+        for says, status in LINT_VERSION_CASES:
+            with open(tool, "w") as f:
+                f.write(f"#!/bin/sh\necho '{says}'\n")
+            os.chmod(tool, 0o755)
+            done = subprocess.run([os.path.join(source, "tests", "lint", "run.sh"), tool, "sh", "-c", "exit 3"],
+                                  capture_output=True, text=True, timeout=10)
+            named = status == 3 or "skipped" in done.stdout and "version" in done.stdout
+            if done.returncode != status or not named:
+                wrong.append(f"{says!r}: status {done.returncode}, said {done.stdout!r}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
+
 # tools/need-packages, on a machine of fake package tools: which packages it
 # finds missing, what it says, and what it runs.
 

@@ -28,19 +28,13 @@ DEB_TEST_PACKAGES := libgtest-dev locales python3
 JOBS := $(shell nproc)
 PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 
-# Configures a tree once. The stamp is written only when a configure has
-# succeeded, so a failed or interrupted one is done again, from scratch.
-#   $(call configure,TREE,CMAKE OPTIONS)
-configure = test -f $(1)/.configured || \
-    { rm -f $(1)/CMakeCache.txt && cmake -S . -B $(1) $(2) && touch $(1)/.configured; }
-
 .PHONY: all build run check check-build fuzz fuzz-build install install-strip uninstall dist deb bench clean
 
 all: build
 
 build:
 	@tools/need-packages $(BUILD_PACKAGES)
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+	@tools/configure-tree $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	+cmake --build $(BUILD) $(PARALLEL)
 
 run: build
@@ -48,11 +42,11 @@ run: build
 
 check:
 	@tools/need-packages $(TEST_PACKAGES)
-	@$(call configure,$(CHECK),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVECTORES_WERROR=ON)
+	@tools/configure-tree $(CHECK) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVECTORES_WERROR=ON
 	+cmake --build $(CHECK) $(PARALLEL)
 	ctest --test-dir $(CHECK) --output-on-failure --parallel $(JOBS)
-	@$(call configure,$(BUILD)/sanitize,-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVECTORES_WERROR=ON \
-	    -DVECTORES_SANITIZE=ON -DVECTORES_TERMINAL_TESTS=OFF -DVECTORES_LINT_TESTS=OFF)
+	@tools/configure-tree $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVECTORES_WERROR=ON \
+	    -DVECTORES_SANITIZE=ON -DVECTORES_TERMINAL_TESTS=OFF -DVECTORES_LINT_TESTS=OFF
 	+cmake --build $(BUILD)/sanitize $(PARALLEL)
 	ctest --test-dir $(BUILD)/sanitize --output-on-failure --parallel $(JOBS)
 	+$(MAKE) fuzz-build
@@ -61,8 +55,8 @@ check:
 
 fuzz-build:
 	@tools/need-packages $(TEST_PACKAGES)
-	@$(call configure,$(BUILD)/fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVECTORES_WERROR=ON \
-	    -DCMAKE_CXX_COMPILER=clang++ -DVECTORES_FUZZ=ON)
+	@tools/configure-tree $(BUILD)/fuzz --own-compiler -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	    -DVECTORES_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DVECTORES_FUZZ=ON
 	+cmake --build $(BUILD)/fuzz $(PARALLEL)
 
 fuzz: fuzz-build

@@ -105,6 +105,53 @@ def test_build_tree_and_jobs(program, source, build):
             raise Failure(f"no two compile steps overlapped: {spans}")
 
 
+# tools/configure-tree, with a cmake that only notes that it ran: when a tree
+# is configured again, and when it is kept.
+
+FAKE_CMAKE = '#!/bin/sh\necho ran >> "$(dirname "$0")/ran"\n[ -z "$FAIL" ]\n'
+
+# (name, the stamp already there (None: no stamp), the options after TREE,
+#  what the environment gives, whether cmake runs, the stamp afterwards)
+CONFIGURE_CASES = [
+    ("new_tree", None, [], {}, True, "CXX=\nCXXFLAGS=\n"),
+    ("kept", "CXX=\nCXXFLAGS=\n", [], {}, False, "CXX=\nCXXFLAGS=\n"),
+    ("unset_cxx_keeps_it", "CXX=clang++\nCXXFLAGS=-O1\n", [], {}, False, "CXX=clang++\nCXXFLAGS=-O1\n"),
+    ("same_cxx_keeps_it", "CXX=clang++\nCXXFLAGS=\n", [], {"CXX": "clang++"}, False, "CXX=clang++\nCXXFLAGS=\n"),
+    ("other_cxx", "CXX=\nCXXFLAGS=\n", [], {"CXX": "clang++"}, True, "CXX=clang++\nCXXFLAGS=\n"),
+    ("other_cxxflags", "CXX=g++\nCXXFLAGS=\n", [], {"CXXFLAGS": "-O0 -g"}, True, "CXX=\nCXXFLAGS=-O0 -g\n"),
+    ("own_compiler_ignores_cxx", "CXX=\nCXXFLAGS=\n", ["--own-compiler"], {"CXX": "g++"}, False,
+     "CXX=\nCXXFLAGS=\n"),
+    ("failed_leaves_no_stamp", "CXX=\nCXXFLAGS=\n", [], {"CXX": "clang++", "FAIL": "1"}, True, None),
+]
+
+
+def test_configure_tree(program, source, build):
+    wrong = []
+    for name, stamp, options, given, runs, after in CONFIGURE_CASES:
+        with tempfile.TemporaryDirectory() as machine:
+            bin_dir = os.path.join(machine, "bin")
+            os.mkdir(bin_dir)
+            with open(os.path.join(bin_dir, "cmake"), "w") as f:
+                f.write(FAKE_CMAKE)
+            os.chmod(os.path.join(bin_dir, "cmake"), 0o755)
+            tree = os.path.join(machine, "a tree")
+            os.mkdir(tree)
+            stamp_file = os.path.join(tree, ".configured")
+            if stamp is not None:
+                with open(stamp_file, "w") as f:
+                    f.write(stamp)
+            env = {k: v for k, v in os.environ.items() if k not in ("CXX", "CXXFLAGS")}
+            env.update(given, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+            done = subprocess.run([os.path.join(source, "tools", "configure-tree"), tree, *options, "-DX=1"],
+                                  cwd=source, env=env, capture_output=True, text=True, timeout=30)
+            ran = os.path.exists(os.path.join(bin_dir, "ran"))
+            got = open(stamp_file).read() if os.path.exists(stamp_file) else None
+            if ran != runs or got != after or (done.returncode == 0) != (after is not None):
+                wrong.append(f"{name}: status {done.returncode}, cmake ran {ran}, stamp {got!r}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
+
 # The lint runs with the versions the sources are kept clean for, and says
 # that it skipped any other: (what --version says, the status expected; the
 # command run says 3).

@@ -81,13 +81,17 @@ dist:
 
 # The packages of HEAD, built in an export of it, so that nothing outside
 # build/ is written; DEB_BUILD_OPTIONS=nocheck builds them without the tests.
+# They are built as Debian builds them, with its default compiler and the
+# flags of dpkg-buildflags: a CXX or CXXFLAGS meant for the trees above does
+# not reach them (clang's DWARF 5, for one, is more than dwz reads).
 DEB_TREE := $(BUILD)/deb/vectores-$(VERSION)
 deb:
 	@tools/need-packages $(DEB_PACKAGES) $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(DEB_TEST_PACKAGES))
 	rm -rf $(BUILD)/deb
 	mkdir -p $(DEB_TREE)
 	git archive HEAD | tar -x -C $(DEB_TREE)
-	cd $(DEB_TREE) && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" \
+	cd $(DEB_TREE) && env -u MAKEFLAGS -u CC -u CXX -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
+	    DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" \
 	    dpkg-buildpackage -us -uc $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)
 	lintian --fail-on error,warning $(BUILD)/deb/vectores_$(VERSION)_*.changes
 

@@ -43,8 +43,10 @@ def make(source, *args, env=None):
 
 
 def test_install_and_uninstall(program, source, build):
-    with tempfile.TemporaryDirectory() as root:
-        where = ["BUILD=" + build, "PREFIX=/opt/v", "DESTDIR=" + root]
+    """make install builds in a tree of its own here: the tree under test,
+    which other tests are running from, is left as it is."""
+    with tempfile.TemporaryDirectory() as root, tempfile.TemporaryDirectory() as tree:
+        where = ["BUILD=" + tree, "PREFIX=/opt/v", "DESTDIR=" + root]
         files = [f"{root}/opt/v/bin/vectores", f"{root}/opt/v/share/man/man1/vectores.1"]
         for target in ("install", "install-strip"):
             done = make(source, target, *where)

@@ -22,18 +22,9 @@ FULL = "vectores: error de escritura: no queda espacio en el dispositivo\n"
 LENGTH = "Ingrese el tamaño que tendrán los vectores:   "
 
 
-class Failure(AssertionError):
-    pass
-
-
 def run(program, args, env=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
     return subprocess.run([program, *args], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
                           env=env, timeout=10)
-
-
-def version_of_cmake(source):
-    with open(os.path.join(source, "CMakeLists.txt")) as f:
-        return re.search(r"project\(vectores VERSION ([0-9.]+)", f.read()).group(1)
 
 
 # The command line.

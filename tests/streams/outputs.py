@@ -11,6 +11,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
+
 BROKEN_PIPE = "vectores: error de escritura: tubería rota\n"
 NUMBERS = b"20\n" + b" ".join(str(v).encode() for v in range(1, 41)) + b"\n"
 
@@ -78,15 +81,5 @@ def test_keyboard_input_with_output_gone_does_not_wait(program):
     assert status == 1, f"status {status}, expected 1"
 
 
-TESTS = {name[len("test_"):]: f for name, f in sorted(globals().items()) if name.startswith("test_")}
-
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(TESTS))
-        sys.exit(0)
-    try:
-        TESTS[sys.argv[2]](os.path.abspath(sys.argv[1]))
-    except AssertionError as e:
-        print(f"FAIL {sys.argv[2]}: {e}", file=sys.stderr)
-        sys.exit(1)
-    print(f"ok {sys.argv[2]}")
+    sys.exit(run_tests(globals()))

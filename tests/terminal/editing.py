@@ -10,9 +10,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
 from term import ScreenError, quoted  # noqa: E402
-from program import (LENGTH, P1, Run, Shell, headings, union_screen, at_end, run_tests,  # noqa: E402
-                     tests_of)
+from program import (LENGTH, P1, Run, Shell, headings, union_screen, at_end)  # noqa: E402
 
 PROMPT = LENGTH  # the length prompt, where most of these type
 
@@ -215,4 +216,4 @@ def test_ctrl_d_on_an_empty_line(program):
 
 
 if __name__ == "__main__":
-    sys.exit(run_tests(tests_of(globals())))
+    sys.exit(run_tests(globals()))

@@ -13,9 +13,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
 from term import ScreenError, quoted  # noqa: E402
 from program import (LENGTH, P1, P2, P3, CLOSING, Run, Shell, headings, union_screen, at_end,  # noqa: E402
-                     children, run_tests, tests_of)
+                     children)
 
 
 def ended_by(pid):

@@ -149,22 +149,3 @@ class Shell:
 
     def __exit__(self, *exc):
         self.term.close()
-
-
-def run_tests(tests):
-    """The command line of each test script: --list, or PROGRAM NAME."""
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(tests))
-        return 0
-    program, name = sys.argv[1], sys.argv[2]
-    try:
-        tests[name](os.path.abspath(program))
-    except ScreenError as e:
-        print(f"FAIL {name}: {e}", file=sys.stderr)
-        return 1
-    print(f"ok {name}")
-    return 0
-
-
-def tests_of(namespace):
-    return {name[len("test_"):]: f for name, f in sorted(namespace.items()) if name.startswith("test_")}

@@ -10,8 +10,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
 from program import (LENGTH, P1, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, headings, union_screen,  # noqa: E402
-                     intersection_screen, addition_screen, at_end, run_tests, tests_of)
+                     intersection_screen, addition_screen, at_end)
 
 
 def run_example_vectors(r):
@@ -185,4 +187,4 @@ def test_wide_lists_wrap_where_the_terminal_wraps(program):
 
 
 if __name__ == "__main__":
-    sys.exit(run_tests(tests_of(globals())))
+    sys.exit(run_tests(globals()))

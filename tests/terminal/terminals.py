@@ -17,9 +17,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
 from term import Terminal, ScreenError  # noqa: E402
 from program import (LENGTH, P1, P2, P3, CLOSING, ELEMENT_REFUSAL, Run, headings, addition_screen,  # noqa: E402
-                     at_end, run_tests, tests_of)
+                     at_end)
 
 SCREEN_TEXTS = ["Ingrese los elementos del vector 1--->", "Ingrese los elementos del vector 2--->", "UNION",
                 "INTERSECCION", "ADICION", CLOSING]
@@ -243,4 +245,4 @@ def test_terminfo_is_loaded_for_a_terminal_that_can_clear(program):
 
 
 if __name__ == "__main__":
-    sys.exit(run_tests(tests_of(globals())))
+    sys.exit(run_tests(globals()))

@@ -93,7 +93,7 @@ def test_suspend_and_resume(program):
         t.key("C-z")  # at a number prompt
         t.wait_for("Stopped")
         at_prompt = sh.settings("at_prompt")
-        sh.run("fg", wait_for=quoted(program))
+        sh.fg()
         t.type("2\n")
         t.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
         t.type("1 2\n")
@@ -101,7 +101,7 @@ def test_suspend_and_resume(program):
         t.key("C-z")  # at a pause
         t.wait_for("Stopped")
         at_pause = sh.settings("at_pause")
-        sh.run("fg", wait_for=quoted(program))
+        sh.fg()
         t.wait_until(t.in_key_mode, "the pause to enter key mode again")
         t.key("k")  # one key, no Enter, not shown, still ends the pause
         t.wait_for_screen(headings(2) + ["Elemento 1:"], cursor=(13, 4))
@@ -259,4 +259,4 @@ def test_latin1_key_is_one_keystroke(program):
 
 
 if __name__ == "__main__":
-    sys.exit(run_tests(tests_of(globals())))
+    sys.exit(run_tests(globals()))

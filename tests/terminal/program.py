@@ -116,6 +116,12 @@ class Run:
         self.term.close()
 
 
+def state_of(pid):
+    """The process's state as the kernel has it: R, S, T (stopped)…"""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
 def children(pid):
     out = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout
     return [int(p) for p in out.split()]
@@ -135,6 +141,17 @@ class Shell:
         self.term.type(command + "\n")
         if wait_for:
             self.term.wait_for(wait_for)
+
+    def fg(self):
+        """Brings the stopped job back with fg, and waits until it runs with
+        the terminal in key mode again. (Not by the command line that bash
+        shows: a long path wraps on the screen.)"""
+        job = children(self.term.pane_pid())
+        if len(job) != 1:
+            raise ScreenError(f"expected one job under the shell, found {job}")
+        self.run("fg")
+        self.term.wait_until(lambda: state_of(job[0]) not in ("T", "t") and self.term.in_key_mode(),
+                             "the job to run again in key mode")
 
     def settings(self, name):
         """Saves the terminal's settings as the shell has them now, by name."""

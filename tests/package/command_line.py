@@ -8,6 +8,7 @@ it writes on standard error, and its version.
 
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -93,7 +94,7 @@ def test_write_errors_are_said(program, source, build):
             done = run(program, args, stdout=full)
             if done.returncode != 1 or done.stderr.decode() != FULL:
                 raise Failure(f"{args} > /dev/full: status {done.returncode}, stderr {done.stderr!r}")
-    done = subprocess.run(f"exec {program} --version >&-", shell=True, stderr=subprocess.PIPE, timeout=10)
+    done = subprocess.run(f"exec {shlex.quote(program)} --version >&-", shell=True, stderr=subprocess.PIPE, timeout=10)
     if done.returncode != 1 or done.stderr.decode() != "vectores: error de escritura: descriptor de archivo no válido\n":
         raise Failure(f"closed output: status {done.returncode}, stderr {done.stderr!r}")
 

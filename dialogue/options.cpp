@@ -23,7 +23,14 @@ const char help[] = "Uso: vectores [--help | --version]\n"
                     "esperar ninguna tecla.\n"
                     "\n"
                     "  --help     muestra esta ayuda y termina\n"
-                    "  --version  muestra el nombre y la versión y termina\n";
+                    "  --version  muestra el nombre, la versión y la licencia y termina\n";
+
+// The copyright line is the one in LICENSE.
+const char version[] = "vectores " VECTORES_VERSION "\n"
+                       "Copyright (c) 2026 Los autores de vectores\n"
+                       "Licencia MIT (Expat): <https://opensource.org/license/mit>.\n"
+                       "Este programa es software libre: puede modificarlo y redistribuirlo.\n"
+                       "No hay NINGUNA GARANTÍA, en la medida en que lo permita la ley.\n";
 
 enum : int { help_option = 1, version_option = 2 }; // no character: there are no short options
 
@@ -38,6 +45,14 @@ const char* refused_argument(int argc, char** argv)
         (before[1] == '-' || (before[1] == static_cast<char>(optopt) && before[2] == '\0')))
         return before;
     return optind < argc ? argv[optind] : "";
+}
+
+// Whether getopt_long has just refused one of the two options because it
+// was given an argument ("--help=x"): it then names the option in optopt.
+// (A short option, there are none, would be named there by its character.)
+bool given_an_argument(const char* refused)
+{
+    return (optopt == help_option || optopt == version_option) && refused[0] == '-' && refused[1] == '-';
 }
 
 } // namespace
@@ -63,6 +78,8 @@ command_line read_command_line(int argc, char** argv)
         case version_option:
             return {request::version, nullptr};
         default:
+            if (given_an_argument(argv[optind - 1]))
+                return {request::needless_argument, argv[optind - 1]};
             return {request::unknown_option, refused_argument(argc, argv)};
         }
     }
@@ -95,12 +112,18 @@ int answer_command_line(const command_line& line, int fd)
         put(con, help);
         break;
     case request::version:
-        put(con, "vectores " VECTORES_VERSION "\n");
+        put(con, version);
         break;
     case request::unknown_option:
         put(con, "vectores: opción no reconocida: «");
         put_argument(con, line.named);
-        put(con, "»; «vectores --help» muestra el uso.\n");
+        put(con, "»; «vectores --help» muestra el uso\n");
+        status = 2;
+        break;
+    case request::needless_argument:
+        put(con, "vectores: la opción «");
+        put_argument(con, line.named);
+        put(con, "» no admite argumentos; «vectores --help» muestra el uso\n");
         status = 2;
         break;
     case request::operand:

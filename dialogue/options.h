@@ -4,16 +4,17 @@
 namespace vectores {
 
 enum class request {
-    run,            // no option and no operand: the dialogue
-    help,           // --help met
-    version,        // --version met
-    unknown_option, // an option the program does not have, or given what it takes none of
-    operand         // an argument that is no option
+    run,               // no option and no operand: the dialogue
+    help,              // --help met
+    version,           // --version met
+    unknown_option,    // an option the program does not have
+    needless_argument, // --help or --version given an argument ("--help=x")
+    operand            // an argument that is no option
 };
 
 struct command_line {
     request what;
-    const char* named; // the argument as typed, for the two refusals
+    const char* named; // the argument as typed, for the refusals
 };
 
 // Reads the options in order, as the GNU tools do: --help or --version is

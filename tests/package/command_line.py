@@ -17,7 +17,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from package_tests import Failure, run_tests, version_of_cmake  # noqa: E402
 
 HELP_START = "Uso: vectores"
-UNKNOWN = "vectores: opción no reconocida: «{}»; «vectores --help» muestra el uso.\n"
+UNKNOWN = "vectores: opción no reconocida: «{}»; «vectores --help» muestra el uso\n"
+NEEDLESS = "vectores: la opción «{}» no admite argumentos; «vectores --help» muestra el uso\n"
+VERSION = ("vectores {version}\n"
+           "Copyright (c) 2026 Los autores de vectores\n"
+           "Licencia MIT (Expat): <https://opensource.org/license/mit>.\n"
+           "Este programa es software libre: puede modificarlo y redistribuirlo.\n"
+           "No hay NINGUNA GARANTÍA, en la medida en que lo permita la ley.\n")
 OPERAND = "vectores: no admite argumentos: «{}»; para leer los números de un archivo: vectores < datos.txt\n"
 FULL = "vectores: error de escritura: no queda espacio en el dispositivo\n"
 LENGTH = "Ingrese el tamaño que tendrán los vectores:   "
@@ -37,16 +43,18 @@ OPTION_CASES = [
     (["--help", "extra"], 0, HELP_START, ""),       # met before the operand matters
     (["extra", "--help"], 0, HELP_START, ""),
     (["--help", "--bogus"], 0, HELP_START, ""),     # acted on when met
-    (["--version"], 0, "vectores {version}\n", ""),
-    (["--ver", "-x"], 0, "vectores {version}\n", ""),
+    (["--version"], 0, VERSION, ""),
+    (["--ver", "-x"], 0, VERSION, ""),
     (["--bogus"], 2, "", UNKNOWN.format("--bogus")),
     (["--bogus", "--help"], 2, "", UNKNOWN.format("--bogus")),
     (["-h"], 2, "", UNKNOWN.format("-h")),          # there are no short options
     (["-xy"], 2, "", UNKNOWN.format("-xy")),
     (["extra", "-xy"], 2, "", UNKNOWN.format("-xy")),
     (["-x", "-xz"], 2, "", UNKNOWN.format("-x")),
-    (["--help=x"], 2, "", UNKNOWN.format("--help=x")),
-    (["--version="], 2, "", UNKNOWN.format("--version=")),
+    (["--help=x"], 2, "", NEEDLESS.format("--help=x")),
+    (["--version="], 2, "", NEEDLESS.format("--version=")),
+    (["--he=x", "--bogus"], 2, "", NEEDLESS.format("--he=x")),   # abbreviated, and acted on when met
+    (["--bogus=x"], 2, "", UNKNOWN.format("--bogus=x")),
     (["datos.txt"], 2, "", OPERAND.format("datos.txt")),
     (["uno", "dos"], 2, "", OPERAND.format("uno")),
     (["-"], 2, "", OPERAND.format("-")),
@@ -126,12 +134,12 @@ def test_help_touches_no_terminal(program, source, build):
 
 def test_versions_agree(program, source, build):
     version = version_of_cmake(source)
-    said = run(program, ["--version"]).stdout.decode()
+    said = run(program, ["--version"]).stdout.decode().split("\n")[0]
     with open(os.path.join(source, "debian", "changelog")) as f:
         packaged = re.match(r"vectores \(([^)]+)\)", f.readline()).group(1)
     with open(os.path.join(source, "man", "vectores.1")) as f:
         manual = re.search(r'^\.TH .*"vectores ([0-9.]+)"', f.read(), re.M).group(1)
-    if (said, packaged, manual) != (f"vectores {version}\n", version, version):
+    if (said, packaged, manual) != (f"vectores {version}", version, version):
         raise Failure(f"CMake {version}, --version {said!r}, debian/changelog {packaged}, manual {manual}")
 
 

@@ -59,7 +59,7 @@ def test_install_and_uninstall(program, source, build):
         if ".symtab" in sections:
             raise Failure("make install-strip left the symbol table in the program")
         installed = subprocess.run([files[0], "--version"], capture_output=True, text=True)
-        if installed.stdout != f"vectores {version_of_cmake(source)}\n":
+        if not installed.stdout.startswith(f"vectores {version_of_cmake(source)}\n"):
             raise Failure(f"the installed program says {installed.stdout!r}")
         done = make(source, "uninstall", *where)
         left = [f for f in files if os.path.exists(f)]

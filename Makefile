@@ -7,8 +7,10 @@
 # make install    installs the program and its manual page (PREFIX, DESTDIR);
 #                 make install-strip does the same with the program stripped,
 #                 make uninstall takes away what they put there
-# make dist       build/vectores-VERSION.tar.gz, the sources of HEAD
-# make deb        the Debian source and binary packages of HEAD, in build/deb
+# make dist       build/vectores-VERSION.tar.gz, the sources of HEAD (or, in
+#                 an unpacked release, of this folder)
+# make deb        the Debian source and binary packages of the same sources,
+#                 in build/deb
 # make bench      measures a whole run: instructions, allocations, memory, time
 #                 (LOCALE=... another locale; BASE=<commit> that commit beside)
 BUILD := build
@@ -20,7 +22,9 @@ VERSION := $(shell sed -n 's/^project.vectores VERSION \([0-9.]*\).*/\1/p' CMake
 BUILD_PACKAGES := g++ cmake make libncurses-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db tmux python3 \
     locales clang libclang-rt-dev procps util-linux strace bash
-DEB_PACKAGES := build-essential debhelper lintian git $(BUILD_PACKAGES)
+# git only where the sources are a work tree: an unpacked release needs none.
+GIT := $(if $(wildcard .git),git)
+DEB_PACKAGES := build-essential debhelper lintian $(GIT) $(BUILD_PACKAGES)
 DEB_TEST_PACKAGES := libgtest-dev locales python3
 
 # With -jN (or -j) the inner builds share make's jobserver: their recipe
@@ -77,10 +81,11 @@ uninstall:
 
 dist:
 	@mkdir -p $(BUILD)
-	git archive --format=tar.gz --prefix=vectores-$(VERSION)/ -o $(BUILD)/vectores-$(VERSION).tar.gz HEAD
+	tools/sources $(BUILD) tarball $(BUILD)/vectores-$(VERSION).tar.gz vectores-$(VERSION)
 
-# The packages of HEAD, built in an export of it, so that nothing outside
-# build/ is written; DEB_BUILD_OPTIONS=nocheck builds them without the tests.
+# The packages of the sources that make dist takes, built in a copy of them,
+# so that nothing outside build/ is written; DEB_BUILD_OPTIONS=nocheck builds
+# them without the tests.
 # They are built as Debian builds them, with its default compiler and the
 # flags of dpkg-buildflags: a CXX or CXXFLAGS meant for the trees above does
 # not reach them (clang's DWARF 5, for one, is more than dwz reads).
@@ -88,8 +93,7 @@ DEB_TREE := $(BUILD)/deb/vectores-$(VERSION)
 deb:
 	@tools/need-packages $(DEB_PACKAGES) $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(DEB_TEST_PACKAGES))
 	rm -rf $(BUILD)/deb
-	mkdir -p $(DEB_TREE)
-	git archive HEAD | tar -x -C $(DEB_TREE)
+	tools/sources $(BUILD) tree $(DEB_TREE)
 	cd $(DEB_TREE) && env -u MAKEFLAGS -u CC -u CXX -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
 	    DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" \
 	    dpkg-buildpackage -us -uc $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)

@@ -67,6 +67,10 @@ def test_install_and_uninstall(program, source, build):
             raise Failure(f"make uninstall: status {done.returncode}, left {left}\n{done.stderr}")
 
 
+def tarball_names(tarball):
+    return subprocess.run(["tar", "-tzf", tarball], capture_output=True, text=True).stdout.split()
+
+
 def test_dist(program, source, build):
     with tempfile.TemporaryDirectory() as out:
         done = make(source, "dist", "BUILD=" + out)
@@ -74,10 +78,56 @@ def test_dist(program, source, build):
         tarball = os.path.join(out, f"vectores-{version}.tar.gz")
         if done.returncode != 0 or not os.path.isfile(tarball):
             raise Failure(f"make dist: {done.stdout}{done.stderr}")
-        names = subprocess.run(["tar", "-tzf", tarball], capture_output=True, text=True).stdout.split()
+        names = tarball_names(tarball)
         for name in ("CMakeLists.txt", "Makefile", "LICENSE", "debian/rules", "console/console.h"):
             if f"vectores-{version}/{name}" not in names:
                 raise Failure(f"{name} missing from {tarball}")
+
+
+def test_release_stands_alone(program, source, build):
+    """The tarball of make dist, unpacked inside some other git repository:
+    make builds the program there, the unit and transcript tests pass there,
+    and its own make dist takes the unpacked files, not that repository."""
+    version = version_of_cmake(source)
+    with tempfile.TemporaryDirectory() as out:
+        done = make(source, "dist", "BUILD=" + out)
+        if done.returncode != 0:
+            raise Failure(f"make dist: {done.stdout}{done.stderr}")
+        outer = os.path.join(out, "another repository")
+        os.mkdir(outer)
+        with open(os.path.join(outer, "outer-file"), "w") as f:
+            f.write("not the release's\n")
+        if shutil.which("git"):
+            for command in (["init", "-q"], ["add", "outer-file"],
+                            ["-c", "user.name=t", "-c", "user.email=t@t", "commit", "-qm", "outer"]):
+                subprocess.run(["git", *command], cwd=outer, check=True, capture_output=True, timeout=30)
+        subprocess.run(["tar", "-xzf", os.path.join(out, f"vectores-{version}.tar.gz"), "-C", outer], check=True)
+        release = os.path.join(outer, f"vectores-{version}")
+
+        done = make(release, "build")
+        if done.returncode != 0 or not os.access(os.path.join(release, "build", "vectores"), os.X_OK):
+            raise Failure(f"make in the release: {done.stdout}{done.stderr}")
+        tree = os.path.join(release, "build", "tests")
+        steps = [["cmake", "-S", release, "-B", tree, "-DBUILD_TESTING=ON", "-DVECTORES_TERMINAL_TESTS=OFF",
+                  "-DVECTORES_LINT_TESTS=OFF"],
+                 ["cmake", "--build", tree, "--parallel", str(os.cpu_count() or 2)],
+                 ["ctest", "--test-dir", tree, "-L", "unit|transcript", "--parallel", str(os.cpu_count() or 2)]]
+        for step in steps:
+            done = subprocess.run(step, capture_output=True, text=True, timeout=600)
+            if done.returncode != 0:
+                raise Failure(f"{' '.join(step[:2])} in the release: {done.stdout[-3000:]}{done.stderr[-3000:]}")
+        if "100% tests passed" not in done.stdout:
+            raise Failure(f"ctest in the release ran no test:\n{done.stdout[-3000:]}")
+
+        again = os.path.join(out, "again")
+        done = make(release, "dist", "BUILD=" + again)
+        names = tarball_names(os.path.join(again, f"vectores-{version}.tar.gz")) if done.returncode == 0 else []
+        prefix = f"vectores-{version}/"
+        wrong = [n for n in names if not n.startswith(prefix) or n.startswith(prefix + "build/")
+                 or "outer-file" in n]
+        if done.returncode != 0 or prefix + "CMakeLists.txt" not in names or wrong:
+            raise Failure(f"make dist in the release: status {done.returncode}, wrong names {wrong[:10]}\n"
+                          f"{done.stderr}")
 
 
 def test_build_tree_and_jobs(program, source, build):

@@ -4,19 +4,33 @@
 #                 the same tests under the sanitizers, a short fuzzing smoke,
 #                 and the Debian package, checked by lintian
 # make fuzz       fuzzes for longer (FUZZ_SECONDS each target)
-# make install    installs the program and its manual page (PREFIX, DESTDIR);
+# make install    installs the program and its manual page (prefix, bindir,
+#                 mandir... as GNU has them, PREFIX for prefix, DESTDIR);
 #                 make install-strip does the same with the program stripped,
-#                 make uninstall takes away what they put there
+#                 make installcheck runs the installed program on the
+#                 transcripts, make uninstall takes away what install put there
 # make dist       build/vectores-VERSION.tar.gz, the sources of HEAD (or, in
 #                 an unpacked release, of this folder)
 # make deb        the Debian source and binary packages of the same sources,
 #                 in build/deb
 # make bench      measures a whole run: instructions, allocations, memory, time
 #                 (LOCALE=... another locale; BASE=<commit> that commit beside)
+# make clean      removes what the builds made; make distclean all of build/
 BUILD := build
 CHECK := $(BUILD)/check
 FUZZ_SECONDS := 300
-PREFIX ?= /usr/local
+
+# Where make install puts the program, by the GNU names; PREFIX is prefix too.
+PREFIX = /usr/local
+prefix = $(PREFIX)
+exec_prefix = $(prefix)
+bindir = $(exec_prefix)/bin
+datarootdir = $(prefix)/share
+mandir = $(datarootdir)/man
+man1dir = $(mandir)/man1
+INSTALL = install
+INSTALL_PROGRAM = $(INSTALL)
+INSTALL_DATA = $(INSTALL) -m 644
 VERSION := $(shell sed -n 's/^project.vectores VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 BUILD_PACKAGES := g++ cmake make libncurses-dev
@@ -32,7 +46,8 @@ DEB_TEST_PACKAGES := libgtest-dev locales python3
 JOBS := $(shell nproc)
 PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 
-.PHONY: all build run check check-build fuzz fuzz-build install install-strip uninstall dist deb bench clean
+.PHONY: all build run check fuzz fuzz-build install install-strip installcheck uninstall dist deb bench clean \
+    distclean
 
 all: build
 
@@ -70,14 +85,25 @@ fuzz: fuzz-build
 	done
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	$(INSTALL) -d "$(DESTDIR)$(bindir)" "$(DESTDIR)$(man1dir)"
+	$(INSTALL_PROGRAM) $(BUILD)/vectores "$(DESTDIR)$(bindir)/vectores"
+	$(INSTALL_DATA) man/vectores.1 "$(DESTDIR)$(man1dir)/vectores.1"
 
-install-strip: build
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+install-strip:
+	+$(MAKE) INSTALL_PROGRAM='$(INSTALL_PROGRAM) -s' install
 
-# The two files install puts there.
+# The installed program, on every transcript that needs no locale of its own.
+installcheck:
+	@for input in tests/transcript/*.in; do \
+	    name=$$(basename $$input .in); \
+	    [ -f tests/transcript/$$name.env ] && continue; \
+	    tests/transcript/check.sh "$(DESTDIR)$(bindir)/vectores" $$name || exit 1; \
+	    echo "installcheck: $$name"; \
+	done
+
+# What install put there, by the same variables.
 uninstall:
-	rm -f $(DESTDIR)$(PREFIX)/bin/vectores $(DESTDIR)$(PREFIX)/share/man/man1/vectores.1
+	rm -f "$(DESTDIR)$(bindir)/vectores" "$(DESTDIR)$(man1dir)/vectores.1"
 
 dist:
 	@mkdir -p $(BUILD)
@@ -103,5 +129,13 @@ bench: build
 	@tools/need-packages valgrind time git python3
 	@tools/bench $(BUILD)/vectores "$(LOCALE)" "$(BASE)"
 
+# What the builds made; the trees keep their configuration.
 clean:
+	@for tree in $(BUILD) $(CHECK) $(BUILD)/sanitize $(BUILD)/fuzz; do \
+	    if [ -f $$tree/CMakeCache.txt ]; then cmake --build $$tree --target clean || exit 1; fi; \
+	done
+	rm -rf $(BUILD)/deb $(BUILD)/autopkgtest $(BUILD)/bench $(BUILD)/vectores-$(VERSION).tar.gz
+
+# Everything in build/, the configuration of each tree with it.
+distclean:
 	rm -rf $(BUILD)

@@ -42,29 +42,61 @@ def make(source, *args, env=None):
     return done
 
 
+# (make's variables, where the program and its manual go under DESTDIR)
+INSTALL_CASES = [
+    (["PREFIX=/opt/v"], "/opt/v/bin/vectores", "/opt/v/share/man/man1/vectores.1"),
+    (["prefix=/opt/x", "bindir=/opt/x/programas", "mandir=/opt/x/manual"],
+     "/opt/x/programas/vectores", "/opt/x/manual/man1/vectores.1"),
+    (["prefix=/opt/y", "exec_prefix=/opt/y/e", "datarootdir=/opt/y/d"],
+     "/opt/y/e/bin/vectores", "/opt/y/d/man/man1/vectores.1"),
+]
+
+
+def files_under(root):
+    return [os.path.join(d, f) for d, _, names in os.walk(root) for f in names]
+
+
 def test_install_and_uninstall(program, source, build):
     """make install builds in a tree of its own here: the tree under test,
-    which other tests are running from, is left as it is."""
-    with tempfile.TemporaryDirectory() as root, tempfile.TemporaryDirectory() as tree:
-        where = ["BUILD=" + tree, "PREFIX=/opt/v", "DESTDIR=" + root]
-        files = [f"{root}/opt/v/bin/vectores", f"{root}/opt/v/share/man/man1/vectores.1"]
-        for target in ("install", "install-strip"):
-            done = make(source, target, *where)
-            if done.returncode != 0:
-                raise Failure(f"make {target}: {done.stdout}{done.stderr}")
-            missing = [f for f in files if not os.path.isfile(f)]
-            if missing:
-                raise Failure(f"make {target} did not install {missing}")
-        sections = subprocess.run(["readelf", "-S", files[0]], capture_output=True, text=True).stdout
-        if ".symtab" in sections:
-            raise Failure("make install-strip left the symbol table in the program")
-        installed = subprocess.run([files[0], "--version"], capture_output=True, text=True)
-        if not installed.stdout.startswith(f"vectores {version_of_cmake(source)}\n"):
-            raise Failure(f"the installed program says {installed.stdout!r}")
-        done = make(source, "uninstall", *where)
-        left = [f for f in files if os.path.exists(f)]
-        if done.returncode != 0 or left:
-            raise Failure(f"make uninstall: status {done.returncode}, left {left}\n{done.stderr}")
+    which other tests are running from, is left as it is. installcheck runs
+    what was installed; uninstall leaves no file behind."""
+    version = version_of_cmake(source)
+    with tempfile.TemporaryDirectory() as tree:
+        for variables, program_at, manual_at in INSTALL_CASES:
+            for target in ("install", "install-strip"):
+                with tempfile.TemporaryDirectory() as root:
+                    where = ["BUILD=" + tree, "DESTDIR=" + root, *variables]
+                    files = [root + program_at, root + manual_at]
+                    done = make(source, target, *where)
+                    if done.returncode != 0 or sorted(files_under(root)) != sorted(files):
+                        raise Failure(f"make {target} {variables}: status {done.returncode}, installed "
+                                      f"{files_under(root)}\n{done.stdout}{done.stderr}")
+                    symbols = ".symtab" in subprocess.run(["readelf", "-S", files[0]], capture_output=True,
+                                                          text=True).stdout
+                    if symbols != (target == "install"):
+                        raise Failure(f"make {target}: the symbol table {'left' if symbols else 'gone'}")
+                    said = subprocess.run([files[0], "--version"], capture_output=True, text=True).stdout
+                    if not said.startswith(f"vectores {version}\n"):
+                        raise Failure(f"the installed program says {said!r}")
+                    done = make(source, "installcheck", *where)
+                    if done.returncode != 0 or "installcheck: example" not in done.stdout:
+                        raise Failure(f"make installcheck {variables}: {done.stdout}{done.stderr}")
+                    done = make(source, "uninstall", *where)
+                    if done.returncode != 0 or files_under(root):
+                        raise Failure(f"make uninstall {variables}: status {done.returncode}, "
+                                      f"left {files_under(root)}\n{done.stderr}")
+
+
+def test_installcheck_sees_a_wrong_program(program, source, build):
+    """installcheck compares: a program that writes something else fails it."""
+    with tempfile.TemporaryDirectory() as root:
+        os.makedirs(os.path.join(root, "bin"))
+        with open(os.path.join(root, "bin", "vectores"), "w") as f:
+            f.write("#!/bin/sh\necho otra cosa\n")
+        os.chmod(os.path.join(root, "bin", "vectores"), 0o755)
+        done = make(source, "installcheck", "prefix=", "DESTDIR=" + root)
+        if done.returncode == 0:
+            raise Failure(f"installcheck passed a wrong program:\n{done.stdout}")
 
 
 def tarball_names(tarball):

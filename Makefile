@@ -16,6 +16,9 @@
 # make bench      measures a whole run: instructions, allocations, memory, time
 #                 (LOCALE=... another locale; BASE=<commit> that commit beside)
 # make clean      removes what the builds made; make distclean all of build/
+#
+# Every target that needs a package installs it, with apt-get (and sudo when
+# not root); NEED_PACKAGES=no installs nothing and names what is missing.
 BUILD := build
 CHECK := $(BUILD)/check
 FUZZ_SECONDS := 300

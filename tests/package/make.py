@@ -293,7 +293,12 @@ NEED_CASES = [
      []),
     ("not_debian", ["cmake"], True, ["cmake", "libgtest-dev", "tmux"], 1,
      ["compruebe que tiene el equivalente de: libgtest-dev", "el equivalente de: tmux"], []),
+    ("told_not_to_install", ["dpkg-query", "apt-get", "sudo"], True, ["libfoo-dev", "libbar-dev"], 1,
+     ["Faltan los paquetes libbar-dev (con NEED_PACKAGES=no no se instala ninguno)"], []),
+    ("told_not_to_install_none_missing", ["dpkg-query", "apt-get"], True, ["libfoo-dev"], 0, [], []),
 ]
+# What the environment says besides PATH, for the cases named.
+NEED_ENVIRONMENT = {"told_not_to_install": ["NEED_PACKAGES=no"], "told_not_to_install_none_missing": ["NEED_PACKAGES=no"]}
 
 
 def test_need_packages(program, source, build):
@@ -320,7 +325,7 @@ def test_need_packages(program, source, build):
             script = os.path.join(machine, "need-packages")
             shutil.copy(os.path.join(source, "tools", "need-packages"), script)
             os.chmod(script, 0o755)
-            command = ["env", "-i", f"PATH={bin_dir}", "sh", script, *packages]
+            command = ["env", "-i", f"PATH={bin_dir}", *NEED_ENVIRONMENT.get(name, []), "sh", script, *packages]
             if not as_root:
                 command = ["runuser", "-u", "nobody", "--"] + command
             done = subprocess.run(command, capture_output=True, text=True, timeout=30)

@@ -12,7 +12,8 @@
 # make dist       build/vectores-VERSION.tar.gz, the sources of HEAD (or, in
 #                 an unpacked release, of this folder)
 # make deb        the Debian source and binary packages of the same sources,
-#                 in build/deb
+#                 in build/deb; make autopkgtest runs the package's own tests
+#                 on them, installed in a new Debian root (as root)
 # make bench      measures a whole run: instructions, allocations, memory, time
 #                 (LOCALE=... another locale; BASE=<commit> that commit beside)
 # make clean      removes what the builds made; make distclean all of build/
@@ -49,8 +50,8 @@ DEB_TEST_PACKAGES := libgtest-dev locales python3
 JOBS := $(shell nproc)
 PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 
-.PHONY: all build run check fuzz fuzz-build install install-strip installcheck uninstall dist deb bench clean \
-    distclean
+.PHONY: all build run check fuzz fuzz-build install install-strip installcheck uninstall dist deb autopkgtest \
+    bench clean distclean
 
 all: build
 
@@ -131,6 +132,11 @@ deb:
 bench: build
 	@tools/need-packages valgrind time git python3
 	@tools/bench $(BUILD)/vectores "$(LOCALE)" "$(BASE)"
+
+# The package's own tests (debian/tests) on the packages make deb built,
+# installed in a new root of this machine's Debian release.
+autopkgtest:
+	tools/autopkgtest $(BUILD)/autopkgtest $(BUILD)/deb/vectores_$(VERSION)_*.deb $(DEB_TREE)
 
 # What the builds made; the trees keep their configuration.
 clean:

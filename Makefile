@@ -1,5 +1,6 @@
 # make            builds build/vectores, with only what the program needs
 # make run        builds it and starts it
+# make man        shows the manual page, before the program is installed
 # make check      builds and runs every test in trees of their own: the tests,
 #                 the same tests under the sanitizers, a short fuzzing smoke,
 #                 and the Debian package, checked by lintian
@@ -50,7 +51,7 @@ DEB_TEST_PACKAGES := libgtest-dev locales python3
 JOBS := $(shell nproc)
 PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 
-.PHONY: all build run check fuzz fuzz-build install install-strip installcheck uninstall dist deb autopkgtest \
+.PHONY: all build run man check fuzz fuzz-build install install-strip installcheck uninstall dist deb autopkgtest \
     bench clean distclean
 
 all: build
@@ -62,6 +63,10 @@ build:
 
 run: build
 	@$(BUILD)/vectores
+
+man:
+	@tools/need-packages man-db groff-base
+	man -l man/vectores.1
 
 check:
 	@tools/need-packages $(TEST_PACKAGES)

@@ -12,13 +12,12 @@
 // the start of the row.
 #pragma once
 
+#include "console/cursor_move.h"
 #include "console/line_editor.h"
 
 #include <cstddef>
 
 namespace vectores {
-
-enum class cursor_move { left, right, up, row_start, next_row, erase_right };
 
 struct display_sink {
     void* to;

@@ -2,7 +2,7 @@
 // clear itself, and move the cursor for the line editor.
 #pragma once
 
-#include "console/line_display.h"
+#include "console/cursor_move.h"
 
 #include <cstddef>
 

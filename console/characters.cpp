@@ -11,7 +11,7 @@ constexpr wchar_t no_character = 0xFFFD;
 std::size_t decode_utf8(const char* bytes, std::size_t len, wchar_t& code)
 {
     auto lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    std::size_t n = utf8_length(lead);
     if (n == 0 || n > len) {
         code = no_character;
         return 1;
@@ -19,7 +19,7 @@ std::size_t decode_utf8(const char* bytes, std::size_t len, wchar_t& code)
     unsigned value = n == 1 ? lead : lead & (0x7FU >> n);
     for (std::size_t i = 1; i < n; ++i) {
         auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0) != 0x80) {
+        if (!utf8_continuation(next)) {
             code = no_character;
             return 1;
         }

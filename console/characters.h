@@ -13,6 +13,19 @@ struct character {
     wchar_t code;
 };
 
+// UTF-8's rule for a character's first byte: how many bytes the character
+// has (1 to 4), or 0 for a byte that starts none (a continuation byte).
+constexpr std::size_t utf8_length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+}
+
+// A byte that continues a UTF-8 character: 10xxxxxx.
+constexpr bool utf8_continuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
 // The character that starts bytes[0..len), len > 0: by UTF-8 when utf8, else
 // by the locale main has set. A byte that starts no character is one of its
 // own, one column wide, so that nothing is ever stuck on it.

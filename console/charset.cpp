@@ -2,6 +2,7 @@
 // a terminal in code page 437 or Latin-1 gets them converted by iconv.
 #include "console/charset.h"
 
+#include "console/characters.h"
 #include "console/console.h"
 
 #include <cerrno>
@@ -81,7 +82,7 @@ std::size_t convert(iconv_t cd, const char*& text, std::size_t& len, char* to, s
         do {
             ++in;
             --len;
-        } while (len > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+        } while (len > 0 && utf8_continuation(static_cast<unsigned char>(*in)));
     }
     iconv(cd, nullptr, nullptr, &out, &out_left);
     text = in;

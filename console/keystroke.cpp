@@ -6,6 +6,8 @@
 // UTF-8, which needs no locale at all.
 #include "console/keystroke.h"
 
+#include "console/characters.h"
+
 namespace vectores {
 
 namespace {
@@ -49,7 +51,8 @@ int keystroke_feed(keystroke& key, unsigned char byte)
         if (byte < 0x80)
             return 0;
         if (key.utf8) {
-            key.pending = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+            std::size_t n = utf8_length(byte);
+            key.pending = n == 0 ? 0 : static_cast<int>(n) - 1;
             key.state = utf8_tail;
             return key.pending > 0 ? inside_sequence_ms : 0;
         }
@@ -60,7 +63,7 @@ int keystroke_feed(keystroke& key, unsigned char byte)
         return std::mbrtowc(nullptr, &c, 1, &key.mb) == static_cast<std::size_t>(-2) ? inside_sequence_ms : 0;
     }
     case utf8_tail:
-        if ((byte & 0xC0) != 0x80) {
+        if (!utf8_continuation(byte)) {
             --key.len; // the character was cut short: this byte starts the next keystroke
             return -1;
         }
@@ -101,7 +104,7 @@ key_kind keystroke_kind(const keystroke& key)
         return first < 0x20 || first == 0x7F ? key_kind::control : key_kind::character;
     case utf8_tail:
         // Cut short, or a stray continuation byte: no character to insert.
-        return key.pending == 0 && first >= 0xC0 ? key_kind::character : key_kind::other;
+        return key.pending == 0 && utf8_length(first) > 1 ? key_kind::character : key_kind::other;
     case multibyte:
         return key_kind::character;
     case csi:

@@ -3,7 +3,6 @@
 #include "console/charset.h"
 
 #include "console/characters.h"
-#include "console/console.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,9 +11,11 @@
 
 namespace vectores {
 
+namespace {
+
 // Compared here rather than by strcmp, whose look-up alone would cost a
 // run into a file more than all the comparing.
-static bool same_name(const char* a, const char* b)
+bool same_name(const char* a, const char* b)
 {
     while (*a != '\0' && *a == *b) {
         ++a;
@@ -23,9 +24,10 @@ static bool same_name(const char* a, const char* b)
     return *a == *b;
 }
 
-void charset_open(console& con)
+} // namespace
+
+void charset_open(charset_state& cs)
 {
-    charset_state& cs = con.charset;
     const char* codeset = nl_langinfo(CODESET);
     cs.utf8 = same_name(codeset, "UTF-8") || same_name(codeset, "ANSI_X3.4-1968");
     if (cs.utf8)
@@ -38,11 +40,16 @@ void charset_open(console& con)
     cs.converter = cd;
 }
 
-void charset_close(console& con)
+void charset_close(charset_state& cs)
 {
-    if (con.charset.converter != nullptr)
-        iconv_close(static_cast<iconv_t>(con.charset.converter));
-    con.charset.converter = nullptr;
+    if (cs.converter != nullptr)
+        iconv_close(static_cast<iconv_t>(cs.converter));
+    cs.converter = nullptr;
+}
+
+bool charset_is_utf8(const charset_state& cs)
+{
+    return cs.utf8;
 }
 
 namespace {
@@ -124,29 +131,27 @@ bool keep(charset_state& cs, const char* text, std::size_t len)
 
 } // namespace
 
-void put_in_locale_charset(console& con, const char* text, std::size_t len)
+std::size_t charset_convert(charset_state& cs, const char*& text, std::size_t& len, const char*& piece)
 {
-    charset_state& cs = con.charset;
-    if (is_ascii(text, len)) {
-        put_as_is(con, text, len);
-        return;
+    if (cs.converter == nullptr || is_ascii(text, len)) {
+        piece = text; // the same bytes in every charset of a terminal
+        std::size_t all = len;
+        text += len;
+        len = 0;
+        return all;
     }
     const charset_state::kept_text* k = find_kept(cs, text, len);
     if (k == nullptr && keep(cs, text, len))
         k = &cs.kept[cs.kept_count - 1];
     if (k != nullptr) {
-        put_as_is(con, cs.store + k->converted, k->converted_len);
-        return;
+        piece = cs.store + k->converted;
+        text += len;
+        len = 0;
+        return k->converted_len;
     }
     // Too much to keep: converted piece by piece, as it goes out.
-    iconv_t cd = static_cast<iconv_t>(cs.converter);
-    char piece[512];
-    while (len > 0) {
-        std::size_t made = convert(cd, text, len, piece, sizeof piece);
-        if (made == 0)
-            break;
-        put_as_is(con, piece, made);
-    }
+    piece = cs.piece;
+    return convert(static_cast<iconv_t>(cs.converter), text, len, cs.piece, sizeof cs.piece);
 }
 
 } // namespace vectores

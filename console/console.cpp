@@ -1,4 +1,5 @@
-// Setting the console up and letting it go.
+// Setting the console up and letting it go, and each of its functions handed
+// to the stage that does it.
 #include "console/console.h"
 
 #include "console/terminal.h"
@@ -8,10 +9,12 @@
 
 namespace vectores {
 
+namespace {
+
 // Whether the terminal echoes what is typed on in_fd onto out_fd: both are
 // the same terminal, by its device number. A kernel that cannot tell
 // (TIOCGDEV is Linux's, from 2.6.36) is taken at its most likely: the same.
-static bool same_terminal(int in_fd, int out_fd)
+bool same_terminal(int in_fd, int out_fd)
 {
     if (!isatty(in_fd))
         return false;
@@ -21,36 +24,86 @@ static bool same_terminal(int in_fd, int out_fd)
     return in == out;
 }
 
+} // namespace
+
 void console_open(console& con, int in_fd, int out_fd)
 {
-    charset_open(con);
+    charset_open(con.charset);
     bool tty = isatty(out_fd);
-    output_open(con, out_fd, tty);
-    input_open(con, in_fd, tty && same_terminal(in_fd, out_fd));
+    output_open(con.output, out_fd, tty);
+    input_open(con.input, in_fd, tty && same_terminal(in_fd, out_fd));
     if (!tty)
         return; // nothing to clear and nobody to wait for
-    screen_open(con);
-    keyboard_open(con);
-    if (con.keyboard.fd < 0)
+    screen_open(con.screen, out_fd);
+    keyboard_open(con.keyboard, in_fd, charset_is_utf8(con.charset));
+    if (keyboard_fd(con.keyboard) < 0)
         return;
-    bool editing = editing_possible(con);
+    // The editor draws on the terminal that echoes the numbers typed, which
+    // are its keys, and needs to move the cursor there.
+    bool editing =
+        input_echoed(con.input) && keyboard_fd(con.keyboard) == in_fd && screen_can_move(con.screen);
     catch_signals(editing);
     if (editing)
-        editing_open(con);
+        editing_open(con.parts, charset_is_utf8(con.charset));
 }
 
 void console_open_text(console& con, int out_fd)
 {
-    charset_open(con);
-    output_open(con, out_fd, false);
+    charset_open(con.charset);
+    output_open(con.output, out_fd, false);
 }
 
 bool console_close(console& con)
 {
-    flush(con);
-    keyboard_close(con);
-    charset_close(con);
-    return !con.output.failed;
+    flush(con.output);
+    keyboard_close(con.keyboard);
+    charset_close(con.charset);
+    return !output_failed(con.output);
+}
+
+int output_error(const console& con)
+{
+    return output_error(con.output);
+}
+
+void put_line_ends(console& con, int count)
+{
+    put_line_ends(con.output, count);
+}
+
+void start_line(console& con)
+{
+    start_line(con.output);
+}
+
+void put_as_is(console& con, const char* bytes, std::size_t len)
+{
+    put_as_is(con.output, bytes, len);
+}
+
+void flush(console& con)
+{
+    flush(con.output);
+}
+
+void clrscr(console& con)
+{
+    clrscr(con.screen, con.output);
+}
+
+void getch(console& con)
+{
+    getch(con.keyboard, con.output, con.screen);
+}
+
+number_read read_number(console& con, long& value)
+{
+    return read_number(con.input, con.parts, value);
+}
+
+void discard_line(console& con)
+{
+    discard_line(con.input, con.parts);
 }
 
 } // namespace vectores

@@ -3,7 +3,6 @@
 // before the line is drawn, so that a paste is drawn once.
 #include "console/editing.h"
 
-#include "console/console.h"
 #include "console/terminal.h"
 
 #include <cstring>
@@ -15,10 +14,10 @@ namespace vectores {
 
 namespace {
 
-int terminal_width(const console& con)
+int terminal_width(const output_state& o)
 {
     struct winsize size = {};
-    if (ioctl(con.output.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    if (ioctl(output_fd(o), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;
 }
@@ -35,71 +34,57 @@ editing_keys keys_of_the_user()
     return {key(VERASE), key(VKILL), key(VWERASE), key(VEOF)};
 }
 
-display_sink sink_for(console& con)
+// The drawing goes to the output, and the moves through the screen.
+void write_to(void* to, const char* bytes, std::size_t len)
 {
-    return {&con,
-            [](void* to, const char* bytes, std::size_t len) {
-                put_control(*static_cast<console*>(to), bytes, len);
-            },
-            [](void* to, cursor_move how, int n) { screen_move(*static_cast<console*>(to), how, n); }};
+    put_control(static_cast<editing_parts*>(to)->output, bytes, len);
 }
 
-// The current line's text as written, from the start of a fresh row; the
-// cells it takes, or 0 when it was too long to keep and is not written.
-int write_current_line_again(console& con)
+void move_on(void* to, cursor_move how, int n)
 {
-    const char* bytes = nullptr;
-    std::size_t len = 0;
-    screen_move(con, cursor_move::row_start, 0);
-    screen_move(con, cursor_move::erase_right, 0);
-    if (!output_current_line(con, bytes, len))
-        return 0;
-    put_control(con, bytes, len);
-    return output_column(con);
+    auto* parts = static_cast<editing_parts*>(to);
+    screen_move(parts->screen, parts->output, how, n);
 }
 
 } // namespace
 
-bool editing_possible(console& con)
+void editing_open(const editing_parts& parts, bool utf8)
 {
-    return con.input.echoed && con.keyboard.fd == con.input.fd && screen_can_move(con);
-}
-
-void editing_open(console& con)
-{
-    if (!keyboard_for_editing(con))
+    if (!keyboard_for_editing(parts.keyboard, output_fd(parts.output)))
         return;
-    con.editing.on = true;
-    con.editing.editor.utf8 = con.charset.utf8;
-    output_track_columns(con);
+    parts.editing.on = true;
+    parts.editing.editor.utf8 = utf8;
+    output_track_columns(parts.output, utf8);
 }
 
-bool editing_on(const console& con)
+bool editing_on(const editing_state& editing)
 {
-    return con.editing.on;
+    return editing.on;
 }
 
-std::size_t edit_line(console& con, char* to, std::size_t room)
+std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
 {
-    line_editor& ed = con.editing.editor;
-    line_display& d = con.editing.display;
-    display_sink sink = sink_for(con);
+    editing_parts drawn_with = parts;
+    line_editor& ed = parts.editing.editor;
+    line_display& d = parts.editing.display;
+    output_state& o = parts.output;
+    display_sink sink = {&drawn_with, write_to, move_on};
     editor_start(ed);
     ed.keys = keys_of_the_user();
-    display_start(d, terminal_width(con), output_edit_begins(con));
+    display_start(d, terminal_width(o), output_edit_begins(o));
     bool stale = false; // the line on the screen is not the line
     bool done = false;  // ended by Enter; else the input is over
     for (;;) {
         input_key key;
-        key_event got = next_key(con, key);
+        key_event got = next_key(parts.keyboard, key);
         if (got == key_event::gone)
             break;
         if (got == key_event::resized) {
-            display_resized(d, terminal_width(con));
+            display_resized(d, terminal_width(o));
             stale = true;
         } else if (got == key_event::resumed) {
             ed.keys = keys_of_the_user(); // the user may have changed them while stopped
-            display_restart(d, write_current_line_again(con));
+            display_restart(d, screen_write_line_again(parts.screen, o));
             stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
@@ -111,35 +96,27 @@ std::size_t edit_line(console& con, char* to, std::size_t room)
             }
             stale = stale || e == edit::changed;
         }
-        if (stale && !keyboard_has_more(con)) {
+        if (stale && !keyboard_has_more(parts.keyboard)) {
             display_draw(d, ed, sink);
-            flush(con);
+            flush(o);
             stale = false;
         }
     }
     if (!done) {
-        output_edit_ends(con);
-        flush(con);
+        output_edit_ends(o);
+        flush(o);
         return 0;
     }
     if (stale)
         display_draw(d, ed, sink);
     display_finish(d, ed, sink);
-    output_line_ended_by_user(con);
-    flush(con);
+    output_line_ended_by_user(o);
+    flush(o);
     editor_remember(ed);
     std::size_t len = ed.len < room ? ed.len : room - 1;
     std::memcpy(to, ed.line, len);
     to[len] = '\n';
     return len + 1;
-}
-
-void editing_redraw_prompt(console& con)
-{
-    if (!con.editing.on)
-        return;
-    write_current_line_again(con);
-    flush(con);
 }
 
 } // namespace vectores

@@ -5,14 +5,15 @@
 // own line mode reads the numbers, and nothing here runs.
 #pragma once
 
+#include "console/keyboard.h"
 #include "console/line_display.h"
 #include "console/line_editor.h"
+#include "console/output.h"
+#include "console/screen.h"
 
 #include <cstddef>
 
 namespace vectores {
-
-struct console;
 
 struct editing_state {
     bool on = false;
@@ -20,22 +21,24 @@ struct editing_state {
     line_display display;
 };
 
-// Whether the editor can be on for this console, which then has its
-// keyboard, its screen and its input set up.
-bool editing_possible(console& con);
+// What the editor drives: its own state, the keyboard it reads the keys
+// from, and the output and the screen it draws the line with.
+struct editing_parts {
+    editing_state& editing;
+    keyboard_state& keyboard;
+    output_state& output;
+    screen_state& screen;
+};
 
-// Turns the editor on, for the whole run: key mode from now to the end.
-void editing_open(console& con);
+// Turns the editor on, for the whole run: key mode from now to the end. The
+// line's characters are UTF-8, or else of the locale's charset.
+void editing_open(const editing_parts& parts, bool utf8);
 
-bool editing_on(const console& con);
+bool editing_on(const editing_state& editing);
 
 // Reads one line, edited at the prompt, into to[0..room) with its line end.
 // Its length; 0 at the end of the input (the terminal's end-of-file
 // character on an empty line, or the terminal gone).
-std::size_t edit_line(console& con, char* to, std::size_t room);
-
-// After a stop, at a pause: its prompt, drawn again on the row the shell
-// left the cursor on.
-void editing_redraw_prompt(console& con);
+std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room);
 
 } // namespace vectores

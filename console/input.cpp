@@ -1,20 +1,29 @@
-// Number input: one buffer over the input descriptor, filled a line at a time
-// when the input is a terminal, and the reading of C integer literals on it.
+// The reading of numbers: the buffer refilled from the terminal's line mode,
+// the line editor or a file, and C's integer notation scanned on it.
 #include "console/input.h"
-
-#include "console/console.h"
-#include "console/editing.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 namespace vectores {
 
-void input_open(console& con, int fd, bool echoed)
+void input_open(input_state& in, int fd, bool echoed)
 {
-    con.input.fd = fd;
-    con.input.echoed = echoed;
+    in.fd = fd;
+    in.echoed = echoed;
 }
+
+int input_fd(const input_state& in)
+{
+    return in.fd;
+}
+
+bool input_echoed(const input_state& in)
+{
+    return in.echoed;
+}
+
+namespace {
 
 // Far beyond any element, small enough that no digit string can overflow.
 constexpr long saturation = 1L << 40;
@@ -25,14 +34,13 @@ constexpr long saturation = 1L << 40;
 // start of the next line. A read error counts as the end of the input: there
 // is nothing more to be read from it either way. So does output that can no
 // longer be written, so that the run ends at once.
-static bool refill(console& con)
+bool refill(input_state& in, const editing_parts& parts)
 {
-    input_state& in = con.input;
-    flush(con);
-    if (in.ended || con.output.failed)
+    flush(parts.output);
+    if (in.ended || output_failed(parts.output))
         return false; // with the output gone, nobody would see what is asked
-    if (editing_on(con)) {
-        in.len = edit_line(con, in.buf, sizeof in.buf);
+    if (editing_on(parts.editing)) {
+        in.len = edit_line(parts, in.buf, sizeof in.buf);
         in.at = 0;
         in.ended = in.len == 0;
         return !in.ended;
@@ -43,7 +51,7 @@ static bool refill(console& con)
             in.len = static_cast<std::size_t>(r);
             in.at = 0;
             if (in.echoed && in.buf[r - 1] == '\n')
-                output_line_ended_by_user(con);
+                output_line_ended_by_user(parts.output);
             return true;
         }
         if (r < 0 && errno == EINTR)
@@ -54,26 +62,25 @@ static bool refill(console& con)
 }
 
 // The next character, left unread; -1 at the end of the input.
-static int peek(console& con)
+int peek(input_state& in, const editing_parts& parts)
 {
-    input_state& in = con.input;
-    if (in.at == in.len && !refill(con))
+    if (in.at == in.len && !refill(in, parts)) [[unlikely]]
         return -1;
     return static_cast<unsigned char>(in.buf[in.at]);
 }
 
-static void take(console& con)
+void take(input_state& in)
 {
-    ++con.input.at;
+    ++in.at;
 }
 
-static bool is_space(int c)
+bool is_space(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The value of c as a digit of the given base, or -1.
-static int digit(int c, int base)
+int digit(int c, int base)
 {
     int d = -1;
     if (c >= '0' && c <= '9')
@@ -85,12 +92,14 @@ static int digit(int c, int base)
     return d < base ? d : -1;
 }
 
-number_read read_number(console& con, long& value)
+} // namespace
+
+number_read read_number(input_state& in, const editing_parts& parts, long& value)
 {
-    int c = peek(con);
+    int c = peek(in, parts);
     while (is_space(c)) {
-        take(con);
-        c = peek(con);
+        take(in);
+        c = peek(in, parts);
     }
     if (c < 0)
         return number_read::end;
@@ -98,19 +107,19 @@ number_read read_number(console& con, long& value)
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
-        take(con);
-        c = peek(con);
+        take(in);
+        c = peek(in, parts);
     }
     if (digit(c, 10) < 0)
         return number_read::not_a_number;
 
     int base = 10;
     if (c == '0') {
-        take(con);
-        c = peek(con);
+        take(in);
+        c = peek(in, parts);
         if (c == 'x' || c == 'X') {
-            take(con);
-            c = peek(con);
+            take(in);
+            c = peek(in, parts);
             if (digit(c, 16) < 0)
                 return number_read::not_a_number;
             base = 16;
@@ -124,17 +133,17 @@ number_read read_number(console& con, long& value)
         magnitude = magnitude * base + d;
         if (magnitude > saturation)
             magnitude = saturation;
-        take(con);
-        c = peek(con);
+        take(in);
+        c = peek(in, parts);
     }
     value = negative ? -magnitude : magnitude;
     return number_read::number;
 }
 
-void discard_line(console& con)
+void discard_line(input_state& in, const editing_parts& parts)
 {
-    for (int c = peek(con); c >= 0; c = peek(con)) {
-        take(con);
+    for (int c = peek(in, parts); c >= 0; c = peek(in, parts)) {
+        take(in);
         if (c == '\n')
             return;
     }

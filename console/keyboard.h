@@ -1,57 +1,52 @@
 // The keyboard: keystrokes read from the controlling terminal, even when the
-// numbers come from elsewhere, into one queue that the pauses and the line
-// editor share, in the order they were typed.
+// numbers come from elsewhere, into the key queue that the pauses and the
+// line editor share, and the waits for them.
 #pragma once
 
-#include "console/keystroke.h"
+#include "console/key_queue.h"
+#include "console/output.h"
+#include "console/screen.h"
 
 #include <cstddef>
 
 namespace vectores {
 
-struct console;
-
 struct keyboard_state {
     int fd = -1;            // the controlling terminal, or -1: no pause waits
     bool opened = false;    // fd is our own /dev/tty, to close
     bool whole_run = false; // key mode lasts the whole run (the line editor is on)
-    // Bytes read from the terminal and not yet taken. With the terminal's
-    // bracketed paste, pasted text is one item in it, marked by the
-    // sequences the terminal puts around it; in_paste says that the front of
-    // the queue is pasted text whose opening mark has been taken.
-    std::size_t queued = 0;
-    bool in_paste = false;
-    unsigned char queue[4096];
+    int paste_fd = -1;      // where bracketed paste is asked for, with the editor on
+    key_queue queue;
+    unsigned char queued[4096]; // the queue's store
 };
 
-// Finds the controlling terminal: standard input when it is that terminal,
-// else /dev/tty. With no controlling terminal, the pauses will not wait.
-void keyboard_open(console& con);
-void keyboard_close(console& con);
+// Finds the controlling terminal: standard input (in_fd) when it is that
+// terminal, else /dev/tty. With no controlling terminal, the pauses will not
+// wait. The keys' characters are UTF-8, or else of the locale's charset.
+void keyboard_open(keyboard_state& k, int in_fd, bool utf8);
+void keyboard_close(keyboard_state& k);
 
-// From now on key mode lasts the whole run, with bracketed paste on: the
-// line editor reads every key. Returns false when the terminal cannot be
-// put in key mode.
-bool keyboard_for_editing(console& con);
+// The controlling terminal, or -1.
+int keyboard_fd(const keyboard_state& k);
 
-// True when a pause waits for a key.
-bool keyboard_waits(const console& con);
+// From now on key mode lasts the whole run, with bracketed paste asked for
+// on out_fd: the line editor reads every key. Returns false when the
+// terminal cannot be put in key mode.
+bool keyboard_for_editing(keyboard_state& k, int out_fd);
 
-// Waits for one keystroke, not shown, when there is a terminal to wait on.
-// Pasted text is not a keystroke: it stays for the numbers.
-void getch(console& con);
+// Waits for one keystroke, not shown, when the output is a terminal that
+// still takes what is written and there is a terminal to wait on; what is
+// written so far is flushed first. Pasted text is not a keystroke: it stays
+// for the numbers. With the editor on, a stop meanwhile has the current line
+// (the pause's prompt) written again on the screen.
+void getch(keyboard_state& k, output_state& o, screen_state& s);
 
-// The next key for the line editor, pasted or typed.
-struct input_key {
-    key_kind kind;
-    bool pasted;
-    std::size_t len;
-    unsigned char bytes[8];
-};
+// The next key for the line editor, pasted or typed; or the wait for it cut
+// by a resize, by a resume after a stop, or by the terminal gone.
 enum class key_event { key, resized, resumed, gone };
-key_event next_key(console& con, input_key& key);
+key_event next_key(keyboard_state& k, input_key& key);
 
 // Whether a whole key is already queued, so that drawing can wait for it.
-bool keyboard_has_more(const console& con);
+bool keyboard_has_more(const keyboard_state& k);
 
 } // namespace vectores

@@ -3,7 +3,6 @@
 #include "console/output.h"
 
 #include "console/characters.h"
-#include "console/console.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,21 +10,37 @@
 
 namespace vectores {
 
-void output_open(console& con, int fd, bool tty)
+void output_open(output_state& o, int fd, bool tty)
 {
-    con.output.fd = fd;
-    con.output.tty = tty;
+    o.fd = fd;
+    o.tty = tty;
 }
 
-static void note(console& con, const char* bytes, std::size_t len);
+int output_fd(const output_state& o)
+{
+    return o.fd;
+}
+
+bool output_to_terminal(const output_state& o)
+{
+    return o.tty;
+}
+
+bool output_failed(const output_state& o)
+{
+    return o.failed;
+}
+
+namespace {
+void note(output_state& o, const char* bytes, std::size_t len);
+} // namespace
 
 // A failed write ends the output for good: what cannot reach the screen now
 // would only be written out of place later.
-void flush(console& con)
+void flush(output_state& o)
 {
-    output_state& o = con.output;
     if (o.tracking && !o.editing && o.line_from < o.len) [[unlikely]]
-        note(con, o.buf + o.line_from, o.len - o.line_from);
+        note(o, o.buf + o.line_from, o.len - o.line_from);
     o.line_from = 0;
     std::size_t done = 0;
     while (done < o.len && !o.failed) {
@@ -40,19 +55,20 @@ void flush(console& con)
     o.len = 0;
 }
 
-int output_error(const console& con)
+int output_error(const output_state& o)
 {
-    return con.output.error;
+    return o.error;
 }
 
-static void put_bytes(console& con, const char* bytes, std::size_t len)
+namespace {
+
+void put_bytes(output_state& o, const char* bytes, std::size_t len)
 {
-    output_state& o = con.output;
     while (len > sizeof o.buf - o.len) {
         std::size_t part = sizeof o.buf - o.len;
         std::memcpy(o.buf + o.len, bytes, part);
         o.len += part;
-        flush(con);
+        flush(o);
         bytes += part;
         len -= part;
     }
@@ -60,38 +76,8 @@ static void put_bytes(console& con, const char* bytes, std::size_t len)
     o.len += len;
 }
 
-void output_track_columns(console& con)
-{
-    con.output.tracking = true;
-}
-
-int output_edit_begins(console& con)
-{
-    flush(con);
-    con.output.editing = true;
-    return con.output.column;
-}
-
-void output_edit_ends(console& con)
-{
-    con.output.editing = false;
-    con.output.line_from = con.output.len; // what the editor drew is no text
-}
-
-int output_column(const console& con)
-{
-    return con.output.column;
-}
-
-bool output_current_line(const console& con, const char*& bytes, std::size_t& len)
-{
-    bytes = con.output.line_bytes;
-    len = con.output.line_len;
-    return con.output.line_whole;
-}
-
 // A new line starts at this point of the buffer.
-static void new_line(output_state& o)
+void new_line(output_state& o)
 {
     o.line_from = o.len;
     o.column = 0;
@@ -101,11 +87,10 @@ static void new_line(output_state& o)
 
 // The columns of the bytes of the current line, in the locale's charset, and
 // the bytes themselves. Only a run with the line editor on comes here.
-static void note(console& con, const char* bytes, std::size_t len)
+void note(output_state& o, const char* bytes, std::size_t len)
 {
-    output_state& o = con.output;
     for (std::size_t i = 0; i < len;) {
-        character c = character_at(con.charset.utf8, bytes + i, len - i);
+        character c = character_at(o.utf8, bytes + i, len - i);
         o.column += c.width;
         if (o.line_len + c.len <= sizeof o.line_bytes) {
             std::memcpy(o.line_bytes + o.line_len, bytes + i, c.len);
@@ -117,64 +102,113 @@ static void note(console& con, const char* bytes, std::size_t len)
     }
 }
 
+// Room for n more bytes in the buffer, flushing it first when it lacks them.
+char* reserve(output_state& o, std::size_t n)
+{
+    if (sizeof o.buf - o.len < n)
+        flush(o);
+    return o.buf + o.len;
+}
+
+} // namespace
+
+void output_track_columns(output_state& o, bool utf8)
+{
+    o.tracking = true;
+    o.utf8 = utf8;
+}
+
+int output_edit_begins(output_state& o)
+{
+    flush(o);
+    o.editing = true;
+    return o.column;
+}
+
+void output_edit_ends(output_state& o)
+{
+    o.editing = false;
+    o.line_from = o.len; // what the editor drew is no text
+}
+
+int output_column(const output_state& o)
+{
+    return o.column;
+}
+
+bool output_current_line(const output_state& o, const char*& bytes, std::size_t& len)
+{
+    bytes = o.line_bytes;
+    len = o.line_len;
+    return o.line_whole;
+}
+
 // A text ends its line only at its end: the program writes none with a
 // line end inside.
-void put_as_is(console& con, const char* bytes, std::size_t len)
+void put_as_is(output_state& o, const char* bytes, std::size_t len)
 {
     if (len == 0)
         return;
-    put_bytes(con, bytes, len);
-    con.output.at_line_start = bytes[len - 1] == '\n';
-    if (con.output.at_line_start)
-        new_line(con.output);
+    put_bytes(o, bytes, len);
+    o.at_line_start = bytes[len - 1] == '\n';
+    if (o.at_line_start)
+        new_line(o);
 }
 
-void put(console& con, std::string_view text)
+namespace {
+
+// Out of line, so that put stays small enough to be inlined where texts are
+// written: the usual charset needs no converting.
+[[gnu::noinline]] void put_converted(output_state& o, charset_state& cs, const char* text, std::size_t len)
 {
-    if (con.charset.converter != nullptr)
-        put_in_locale_charset(con, text.data(), text.size());
+    while (len > 0) {
+        const char* piece = nullptr;
+        std::size_t made = charset_convert(cs, text, len, piece);
+        if (made == 0)
+            break;
+        put_as_is(o, piece, made);
+    }
+}
+
+} // namespace
+
+void put(output_state& o, charset_state& cs, std::string_view text)
+{
+    if (charset_converts(cs))
+        put_converted(o, cs, text.data(), text.size());
     else
-        put_as_is(con, text.data(), text.size());
+        put_as_is(o, text.data(), text.size());
 }
 
 // No text of the line: what is pending of the line is noted first, and the
 // sequence itself never.
-void put_control(console& con, const char* bytes, std::size_t len)
+void put_control(output_state& o, const char* bytes, std::size_t len)
 {
-    output_state& o = con.output;
     bool editing = o.editing;
     if (o.tracking && !editing && o.line_from < o.len) [[unlikely]]
-        note(con, o.buf + o.line_from, o.len - o.line_from);
+        note(o, o.buf + o.line_from, o.len - o.line_from);
     o.editing = true;
-    put_bytes(con, bytes, len);
+    put_bytes(o, bytes, len);
     o.editing = editing;
     o.line_from = o.len;
 }
 
-void output_at_home(console& con)
+void output_at_home(output_state& o)
 {
-    con.output.at_line_start = true;
-    new_line(con.output);
+    o.at_line_start = true;
+    new_line(o);
 }
 
-void output_line_ended_by_user(console& con)
+void output_line_ended_by_user(output_state& o)
 {
-    con.output.at_line_start = true;
-    con.output.editing = false;
-    new_line(con.output);
-}
-
-// Room for n more bytes in the buffer, flushing it first when it lacks them.
-static char* reserve(console& con, std::size_t n)
-{
-    if (sizeof con.output.buf - con.output.len < n)
-        flush(con);
-    return con.output.buf + con.output.len;
+    o.at_line_start = true;
+    o.editing = false;
+    new_line(o);
 }
 
 // Written straight into the buffer, each character once: the result screens
 // are mostly numbers.
-void put_number(console& con, int value, int blanks)
+void put_number(output_state& o, int value, int blanks)
 {
     constexpr int most_blanks = 8;
     constexpr int most_digits = 10; // 2147483648
@@ -186,7 +220,7 @@ void put_number(console& con, int value, int blanks)
         ++digits;
     int chars = blanks + (value < 0 ? 1 : 0) + digits;
     auto len = static_cast<std::size_t>(chars);
-    char* to = reserve(con, len);
+    char* to = reserve(o, len);
     for (int i = 0; i < blanks; ++i)
         *to++ = ' ';
     if (value < 0)
@@ -196,26 +230,26 @@ void put_number(console& con, int value, int blanks)
         *--digit = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    con.output.len += len;
-    con.output.at_line_start = false;
+    o.len += len;
+    o.at_line_start = false;
 }
 
-void put_line_ends(console& con, int count)
+void put_line_ends(output_state& o, int count)
 {
     for (int i = 0; i < count; ++i) {
-        *reserve(con, 1) = '\n';
-        ++con.output.len;
+        *reserve(o, 1) = '\n';
+        ++o.len;
     }
     if (count > 0) {
-        con.output.at_line_start = true;
-        new_line(con.output);
+        o.at_line_start = true;
+        new_line(o);
     }
 }
 
-void start_line(console& con)
+void start_line(output_state& o)
 {
-    if (!con.output.at_line_start)
-        put_line_ends(con, 1);
+    if (!o.at_line_start)
+        put_line_ends(o, 1);
 }
 
 } // namespace vectores

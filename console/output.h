@@ -3,12 +3,12 @@
 // the start of a line, so that a message can start a line of its own.
 #pragma once
 
+#include "console/charset.h"
+
 #include <cstddef>
 #include <string_view>
 
 namespace vectores {
-
-struct console;
 
 struct output_state {
     int fd = 1;
@@ -24,6 +24,7 @@ struct output_state {
     // are taken from the buffer as it is written out, so that writing costs
     // no more than without the editor.
     bool tracking = false;
+    bool utf8 = true;          // the line's bytes are UTF-8, else the locale's charset
     bool editing = false;      // what is written now is the editor's drawing, no text of the line
     std::size_t line_from = 0; // where the current line's bytes start in buf
     int column = 0;
@@ -32,42 +33,50 @@ struct output_state {
     char line_bytes[1024];
 };
 
-void output_open(console& con, int fd, bool tty);
+void output_open(output_state& o, int fd, bool tty);
 
-// Texts are UTF-8 and are written in the charset of the locale.
-void put(console& con, std::string_view text);
-void put_number(console& con, int value, int blanks = 0); // blanks (up to 8) first
-void put_line_ends(console& con, int count);
-void start_line(console& con); // a line end, unless the cursor is at a line start
+// The descriptor written to, whether it is a terminal, and whether a write
+// has failed (nothing more is written then).
+int output_fd(const output_state& o);
+bool output_to_terminal(const output_state& o);
+bool output_failed(const output_state& o);
+
+// Texts are UTF-8 and are written in the charset of the locale, which cs
+// converts them into.
+void put(output_state& o, charset_state& cs, std::string_view text);
+void put_number(output_state& o, int value, int blanks = 0); // blanks (up to 8) first
+void put_line_ends(output_state& o, int count);
+void start_line(output_state& o); // a line end, unless the cursor is at a line start
 
 // Bytes already in the locale's charset, such as the user's own arguments.
-void put_as_is(console& con, const char* bytes, std::size_t len);
+void put_as_is(output_state& o, const char* bytes, std::size_t len);
 
 // Writes out what is pending. A failed write ends the output for good.
-void flush(console& con);
+void flush(output_state& o);
 
 // Why the output failed: the errno value of the write that failed, or 0.
-int output_error(const console& con);
+int output_error(const output_state& o);
 
 // For the rest of the console: a control sequence, which is no text; the
 // cursor sent home by a clear; a line ended by the user's Enter, which the
 // terminal itself echoed on this output.
-void put_control(console& con, const char* bytes, std::size_t len);
-void output_at_home(console& con);
-void output_line_ended_by_user(console& con);
+void put_control(output_state& o, const char* bytes, std::size_t len);
+void output_at_home(output_state& o);
+void output_line_ended_by_user(output_state& o);
 
 // For the line editor: counts the columns of what is written from now on,
-// and keeps the current line's bytes.
-void output_track_columns(console& con);
+// characters of UTF-8 or else of the locale's charset, and keeps the
+// current line's bytes.
+void output_track_columns(output_state& o, bool utf8);
 // The line editor starts drawing behind the prompt: the columns the prompt
 // takes. Until the line ends, what is written is the editor's.
-int output_edit_begins(console& con);
+int output_edit_begins(output_state& o);
 // The line editor ends with no line end (the end of the input): what is
 // written from now on is text of the line again.
-void output_edit_ends(console& con);
+void output_edit_ends(output_state& o);
 // The columns of the current line, and its bytes as written; false when
 // they did not all fit.
-int output_column(const console& con);
-bool output_current_line(const console& con, const char*& bytes, std::size_t& len);
+int output_column(const output_state& o);
+bool output_current_line(const output_state& o, const char*& bytes, std::size_t& len);
 
 } // namespace vectores

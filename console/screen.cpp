@@ -1,8 +1,6 @@
 // Clearing the screen and moving the cursor with the terminal's own sequences.
 #include "console/screen.h"
 
-#include "console/console.h"
-
 #include <cstdlib>
 #include <cstring>
 
@@ -21,18 +19,19 @@ bool dumb_terminal()
 
 enum : int { left, right, up, erase };
 
+// The entry's moves by n cells or rows, left, right and up.
+const sequence moves_by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
+
 // The moves the line editor draws with: the entry's, when it has a way to
 // move each way and to erase to the end of the row.
-void look_up_moves(console& con)
+void look_up_moves(screen_state& s)
 {
-    screen_state& s = con.screen;
-    const terminfo_state& ti = con.terminfo;
+    const terminfo_state& ti = s.terminfo;
     static const sequence single[] = {sequence::left, sequence::right, sequence::up, sequence::erase_right};
-    static const sequence by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
     for (int i = left; i <= erase; ++i)
         s.step_len[i] = terminfo_sequence(ti, single[i], 0, s.step[i], sizeof s.step[i]);
     for (int i = left; i <= up; ++i)
-        s.by_n[i] = terminfo_has(ti, by_n[i]);
+        s.by_n[i] = terminfo_has(ti, moves_by_n[i]);
     s.can_move = s.step_len[erase] > 0;
     for (int i = left; i <= up; ++i)
         s.can_move = s.can_move && (s.step_len[i] > 0 || s.by_n[i]);
@@ -50,15 +49,15 @@ void ansi_moves(screen_state& s)
 } // namespace
 
 // Only clear_screen: its E3 cousin would also wipe the scrollback.
-void screen_open(console& con)
+void screen_open(screen_state& s, int fd)
 {
-    screen_state& s = con.screen;
+    s.terminal = true;
     s.clear_len = 0;
     if (dumb_terminal())
         return;
-    if (terminfo_open(con.terminfo, con.output.fd)) {
+    if (terminfo_open(s.terminfo, fd)) {
         s.told = screen_state::by_entry;
-        s.clear_len = terminfo_sequence(con.terminfo, sequence::clear, 0, s.clear, sizeof s.clear);
+        s.clear_len = terminfo_sequence(s.terminfo, sequence::clear, 0, s.clear, sizeof s.clear);
         return; // an entry without it: the terminal cannot clear
     }
     s.told = screen_state::by_ansi;
@@ -67,44 +66,42 @@ void screen_open(console& con)
     s.clear_len = sizeof ansi - 1;
 }
 
-void clrscr(console& con)
+void clrscr(screen_state& s, output_state& o)
 {
-    if (!con.output.tty)
+    if (!s.terminal)
         return;
-    if (con.screen.clear_len == 0) {
-        start_line(con);
+    if (s.clear_len == 0) {
+        start_line(o);
         return;
     }
-    put_control(con, con.screen.clear, con.screen.clear_len);
-    output_at_home(con);
+    put_control(o, s.clear, s.clear_len);
+    output_at_home(o);
 }
 
-bool screen_can_move(console& con)
+bool screen_can_move(screen_state& s)
 {
-    screen_state& s = con.screen;
     if (!s.moves_looked_up) {
         s.moves_looked_up = true;
         if (s.told == screen_state::by_entry)
-            look_up_moves(con);
+            look_up_moves(s);
         else if (s.told == screen_state::by_ansi)
             ansi_moves(s);
     }
     return s.can_move;
 }
 
-void screen_move(console& con, cursor_move how, int n)
+void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
 {
-    screen_state& s = con.screen;
     int which = 0;
     switch (how) {
     case cursor_move::row_start:
-        put_control(con, "\r", 1);
+        put_control(o, "\r", 1);
         return;
     case cursor_move::next_row:
-        put_control(con, "\r\n", 2);
+        put_control(o, "\r\n", 2);
         return;
     case cursor_move::erase_right:
-        put_control(con, s.step[erase], s.step_len[erase]);
+        put_control(o, s.step[erase], s.step_len[erase]);
         return;
     case cursor_move::left:
         which = left;
@@ -131,19 +128,30 @@ void screen_move(console& con, cursor_move how, int n)
         while (count > 0)
             seq[len++] = digits[--count];
         seq[len++] = final_byte[which];
-        put_control(con, seq, len);
+        put_control(o, seq, len);
         return;
     }
-    static const sequence by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
     if ((n > 1 || s.step_len[which] == 0) && s.by_n[which]) {
-        len = terminfo_sequence(con.terminfo, by_n[which], n, seq, sizeof seq);
+        len = terminfo_sequence(s.terminfo, moves_by_n[which], n, seq, sizeof seq);
         if (len > 0) {
-            put_control(con, seq, len);
+            put_control(o, seq, len);
             return;
         }
     }
     for (int i = 0; i < n; ++i)
-        put_control(con, s.step[which], s.step_len[which]);
+        put_control(o, s.step[which], s.step_len[which]);
+}
+
+int screen_write_line_again(screen_state& s, output_state& o)
+{
+    const char* bytes = nullptr;
+    std::size_t len = 0;
+    screen_move(s, o, cursor_move::row_start, 0);
+    screen_move(s, o, cursor_move::erase_right, 0);
+    if (!output_current_line(o, bytes, len))
+        return 0;
+    put_control(o, bytes, len);
+    return output_column(o);
 }
 
 } // namespace vectores

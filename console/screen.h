@@ -3,14 +3,15 @@
 #pragma once
 
 #include "console/cursor_move.h"
+#include "console/output.h"
+#include "console/terminfo.h"
 
 #include <cstddef>
 
 namespace vectores {
 
-struct console;
-
 struct screen_state {
+    bool terminal = false;                              // set up for a terminal
     enum { nothing, by_entry, by_ansi } told = nothing; // how the terminal is told what to do
     std::size_t clear_len = 0;                          // 0: the terminal cannot clear, or it is no terminal
     char clear[64];
@@ -22,24 +23,32 @@ struct screen_state {
     bool by_n[3] = {};            // left, right, up: the entry can move by n
     std::size_t step_len[4] = {}; // left, right, up, erase to the end of the row
     char step[4][16];
+    terminfo_state terminfo; // the entry the sequences come from
 };
 
-// Looks the sequences up. TERM unset, empty or "dumb": none at all, and no
-// terminfo library loaded. An entry without clear_screen: no clearing; one
-// without the moves the line editor needs: no moving. No entry for TERM, or
-// no terminfo library: the ANSI sequences that every current terminal knows.
-void screen_open(console& con);
+// Looks the sequences up, for the terminal on fd. TERM unset, empty or
+// "dumb": none at all, and no terminfo library loaded. An entry without
+// clear_screen: no clearing; one without the moves the line editor needs: no
+// moving. No entry for TERM, or no terminfo library: the ANSI sequences that
+// every current terminal knows.
+void screen_open(screen_state& s, int fd);
 
 // Clears the screen and puts the cursor in the top-left corner. On a
 // terminal that cannot clear, the next screen starts on a line of its own.
-// On no terminal at all, nothing.
-void clrscr(console& con);
+// On no terminal at all (no screen_open), nothing.
+void clrscr(screen_state& s, output_state& o);
 
 // Whether the terminal can move its cursor as the line editor needs (looked
 // up the first time it is asked).
-bool screen_can_move(console& con);
+bool screen_can_move(screen_state& s);
 
 // One of the line editor's moves; n cells or rows for left, right and up.
-void screen_move(console& con, cursor_move how, int n);
+void screen_move(screen_state& s, output_state& o, cursor_move how, int n);
+
+// The current line written again, from the start of the cursor's row, which
+// is erased first: after a stop, the prompt and what was typed behind it, as
+// the output kept them. The cells the line takes, or 0 when it was too long
+// to keep and is not written.
+int screen_write_line_again(screen_state& s, output_state& o);
 
 } // namespace vectores

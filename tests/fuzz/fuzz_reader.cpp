@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int in = memfd_create("in", MFD_CLOEXEC);
     if (in < 0 || ::write(in, data, size) != static_cast<ssize_t>(size) || lseek(in, 0, SEEK_SET) != 0)
         __builtin_trap();
-    static vectores::console con; // large: kept out of the fuzzer's stack
-    con = vectores::console{};
+    static std::optional<vectores::console> made; // large: kept out of the fuzzer's stack
+    vectores::console& con = made.emplace();
     vectores::console_open(con, in, -1);
 
     // Each read takes at least one byte or finds the end, so this bounds them all.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (out < 0 || in < 0 || ::write(in, data, size) != static_cast<ssize_t>(size) ||
         lseek(in, 0, SEEK_SET) != 0)
         __builtin_trap();
-    static vectores::console con;
-    con = vectores::console{};
+    static std::optional<vectores::console> made; // large: kept out of the fuzzer's stack
+    vectores::console& con = made.emplace();
     vectores::console_open(con, in, out);
     vectores::workspace w;
     vectores::run(w, con);

@@ -47,12 +47,6 @@ void console_open(console& con, int in_fd, int out_fd)
         editing_open(con.parts, charset_is_utf8(con.charset));
 }
 
-void console_open_text(console& con, int out_fd)
-{
-    charset_open(con.charset);
-    output_open(con.output, out_fd, false);
-}
-
 bool console_close(console& con)
 {
     flush(con.output);
@@ -74,11 +68,6 @@ void put_line_ends(console& con, int count)
 void start_line(console& con)
 {
     start_line(con.output);
-}
-
-void put_as_is(console& con, const char* bytes, std::size_t len)
-{
-    put_as_is(con.output, bytes, len);
 }
 
 void flush(console& con)

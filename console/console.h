@@ -49,10 +49,6 @@ struct console {
 // it can be on.
 void console_open(console& con, int in_fd, int out_fd);
 
-// A console for text alone, such as --help or a message on standard error:
-// the charset of the locale, and no terminal set up or even looked at.
-void console_open_text(console& con, int out_fd);
-
 // Writes out whatever is pending and lets the terminal go. Returns false when
 // some output could not be written (output_error says why).
 bool console_close(console& con);
@@ -74,9 +70,6 @@ inline void put_number(console& con, int value, int blanks = 0) // blanks (up to
 }
 void put_line_ends(console& con, int count);
 void start_line(console& con); // a line end, unless the cursor is at a line start
-
-// Bytes already in the locale's charset, such as the user's own arguments.
-void put_as_is(console& con, const char* bytes, std::size_t len);
 
 // Writes out what is pending. A failed write ends the output for good.
 void flush(console& con);

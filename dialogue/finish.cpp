@@ -6,9 +6,11 @@
 
 namespace vectores {
 
+namespace {
+
 // The causes a user meets, in the user's language; the C library's own
 // message for the rest.
-static const char* cause(int error)
+const char* cause(int error)
 {
     switch (error) {
     case ENOSPC:
@@ -28,17 +30,28 @@ static const char* cause(int error)
     }
 }
 
+// Says on standard error why the output could not be written; the status.
+int complain(int error)
+{
+    text_output complaint;
+    text_open(complaint, STDERR_FILENO);
+    put(complaint, "vectores: error de escritura: ");
+    put(complaint, cause(error));
+    put_line_ends(complaint, 1);
+    text_close(complaint);
+    return 1;
+}
+
+} // namespace
+
 int finish(console& con, int status)
 {
-    if (console_close(con))
-        return status;
-    console complaint;
-    console_open_text(complaint, STDERR_FILENO);
-    put(complaint, "vectores: error de escritura: ");
-    put(complaint, cause(output_error(con)));
-    put_line_ends(complaint, 1);
-    console_close(complaint);
-    return 1;
+    return console_close(con) ? status : complain(output_error(con));
+}
+
+int finish(text_output& out, int status)
+{
+    return text_close(out) ? status : complain(output_error(out));
 }
 
 } // namespace vectores

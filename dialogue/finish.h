@@ -3,11 +3,13 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/text.h"
 
 namespace vectores {
 
-// Closes con and gives the exit status: `status`, or 1 when some output
-// could not be written.
+// Closes the console, or the text output, and gives the exit status:
+// `status`, or 1 when some output could not be written.
 int finish(console& con, int status);
+int finish(text_output& out, int status);
 
 } // namespace vectores

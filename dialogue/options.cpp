@@ -2,7 +2,7 @@
 // refusals are the program's, in Spanish, and name the argument as typed.
 #include "dialogue/options.h"
 
-#include "console/console.h"
+#include "console/text.h"
 #include "dialogue/finish.h"
 
 #include <getopt.h>
@@ -87,55 +87,55 @@ command_line read_command_line(int argc, char** argv)
 
 // The user's own bytes, in the user's own charset, written as they are; only
 // control characters become '?', so that no argument can drive the terminal.
-static void put_argument(console& con, const char* argument)
+static void put_argument(text_output& out, const char* argument)
 {
     char safe[256];
     std::size_t len = 0;
     for (const char* p = argument; *p != '\0'; ++p) {
         if (len == sizeof safe) {
-            put_as_is(con, safe, len);
+            put_as_is(out, safe, len);
             len = 0;
         }
         unsigned char c = static_cast<unsigned char>(*p);
         safe[len++] = c < 0x20 || c == 0x7F ? '?' : *p;
     }
-    put_as_is(con, safe, len);
+    put_as_is(out, safe, len);
 }
 
 int answer_command_line(const command_line& line, int fd)
 {
-    console con;
-    console_open_text(con, fd);
+    text_output out;
+    text_open(out, fd);
     int status = 0;
     switch (line.what) {
     case request::help:
-        put(con, help);
+        put(out, help);
         break;
     case request::version:
-        put(con, version);
+        put(out, version);
         break;
     case request::unknown_option:
-        put(con, "vectores: opción no reconocida: «");
-        put_argument(con, line.named);
-        put(con, "»; «vectores --help» muestra el uso\n");
+        put(out, "vectores: opción no reconocida: «");
+        put_argument(out, line.named);
+        put(out, "»; «vectores --help» muestra el uso\n");
         status = 2;
         break;
     case request::needless_argument:
-        put(con, "vectores: la opción «");
-        put_argument(con, line.named);
-        put(con, "» no admite argumentos; «vectores --help» muestra el uso\n");
+        put(out, "vectores: la opción «");
+        put_argument(out, line.named);
+        put(out, "» no admite argumentos; «vectores --help» muestra el uso\n");
         status = 2;
         break;
     case request::operand:
-        put(con, "vectores: no admite argumentos: «");
-        put_argument(con, line.named);
-        put(con, "»; para leer los números de un archivo: vectores < datos.txt\n");
+        put(out, "vectores: no admite argumentos: «");
+        put_argument(out, line.named);
+        put(out, "»; para leer los números de un archivo: vectores < datos.txt\n");
         status = 2;
         break;
     case request::run:
         break;
     }
-    return finish(con, status);
+    return finish(out, status);
 }
 
 } // namespace vectores

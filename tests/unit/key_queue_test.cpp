@@ -1,0 +1,122 @@
+// The key queue's rules, without a terminal: each case is what the terminal
+// sends and what the pauses and the line editor ask for, in turn, and what
+// each request takes out of the queue or how long it asks to wait.
+#include "console/key_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vectores {
+namespace {
+
+// One step of a case:
+//   'f'  the terminal sends `bytes`
+//   'p'  a pause asks for its key; 'P' the same after the wait it asked for ran out
+//   'n'  the editor asks for a key; 'N' the same after the wait ran out
+//   'q'  what is left in the queue is `bytes`
+// A request expects the bytes it takes ("pasted:" first for a pasted key),
+// or "wait:N" when it asks to wait N ms (-1: as long as it takes).
+struct step {
+    char what;
+    std::string bytes;
+};
+
+struct queue_case {
+    const char* name;
+    std::vector<step> steps;
+};
+
+void PrintTo(const queue_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string wait_of(const queue_answer& a)
+{
+    return "wait:" + std::to_string(a.wait_ms);
+}
+
+class KeyQueue : public ::testing::TestWithParam<queue_case> {};
+
+TEST_P(KeyQueue, TakesEachKeyByItsRules)
+{
+    unsigned char store[64];
+    key_queue q;
+    key_queue_open(q, store, sizeof store, true);
+    int n = 0;
+    for (const step& s : GetParam().steps) {
+        SCOPED_TRACE("step " + std::to_string(++n) + " '" + s.what + "'");
+        switch (s.what) {
+        case 'f': {
+            std::size_t room = 0;
+            unsigned char* to = key_queue_room(q, room);
+            ASSERT_LE(s.bytes.size(), room);
+            s.bytes.copy(reinterpret_cast<char*>(to), s.bytes.size());
+            key_queue_added(q, s.bytes.size());
+            break;
+        }
+        case 'p':
+        case 'P': {
+            std::string before(reinterpret_cast<char*>(q.bytes), q.queued);
+            queue_answer a = key_queue_pause(q, s.what == 'P');
+            std::string got = a.ready ? before.substr(a.taken_at, a.taken) : wait_of(a);
+            EXPECT_EQ(got, s.bytes);
+            break;
+        }
+        case 'n':
+        case 'N': {
+            input_key key{};
+            queue_answer a = key_queue_next(q, s.what == 'N', key);
+            std::string got = wait_of(a);
+            if (a.ready)
+                got =
+                    (key.pasted ? "pasted:" : "") + std::string(reinterpret_cast<char*>(key.bytes), key.len);
+            EXPECT_EQ(got, s.bytes);
+            break;
+        }
+        case 'q':
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(q.bytes), q.queued), s.bytes);
+            break;
+        default:
+            FAIL() << "no such step";
+        }
+    }
+}
+
+const std::string paste_on = "\x1b[200~";
+const std::string paste_off = "\x1b[201~";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, KeyQueue, ::testing::Values(
+    // The pauses.
+    queue_case{"pause_takes_the_first_key", {{'f', "x5\n"}, {'p', "x"}, {'q', "5\n"}}},
+    queue_case{"pause_waits_for_a_key", {{'p', "wait:-1"}, {'f', "k"}, {'p', "k"}}},
+    queue_case{"pause_skips_pasted_text", {{'f', paste_on + "12" + paste_off + "x"}, {'p', "x"},
+                                           {'q', paste_on + "12" + paste_off}}},
+    queue_case{"pause_waits_for_the_end_of_a_paste", {{'f', paste_on + "12"}, {'p', "wait:-1"},
+                                                      {'f', paste_off + "y"}, {'p', "y"}}},
+    queue_case{"pause_inside_a_paste_the_editor_began", {{'f', paste_on + "1"}, {'n', "pasted:1"},
+                                                         {'f', "2" + paste_off + "z"}, {'p', "z"},
+                                                         {'q', "2" + paste_off}}},
+    queue_case{"pause_takes_an_arrow_whole", {{'f', "\x1b[Dx"}, {'p', "\x1b[D"}, {'q', "x"}}},
+    queue_case{"lone_escape_waits_then_is_a_key", {{'f', "\x1b"}, {'p', "wait:50"}, {'P', "\x1b"}, {'q', ""}}},
+    queue_case{"arrow_split_in_two_reads", {{'f', "\x1b["}, {'p', "wait:200"}, {'f', "A"}, {'p', "\x1b[A"}}},
+    queue_case{"utf8_character_waits_for_its_tail", {{'f', "\xc3"}, {'p', "wait:200"}, {'f', "\xb1"},
+                                                     {'p', "ñ"}}},
+    queue_case{"utf8_cut_short_leaves_the_digit", {{'f', "\xc3" "5"}, {'p', "\xc3"}, {'q', "5"}}},
+    // The line editor.
+    queue_case{"next_takes_one_key_and_no_more", {{'f', "1\r2"}, {'n', "1"}, {'n', "\r"}, {'q', "2"}}},
+    queue_case{"next_waits_for_a_key", {{'n', "wait:-1"}}},
+    queue_case{"next_takes_the_marks_with_the_text", {{'f', paste_on + "3" + paste_off + "4"}, {'n', "pasted:3"},
+                                                      {'n', "4"}, {'q', ""}}},
+    queue_case{"next_gives_no_sequence_of_a_paste", {{'f', paste_on + "\x1b[A5" + paste_off}, {'n', "pasted:5"}}},
+    queue_case{"next_after_the_wait_ran_out", {{'f', "\x1b"}, {'n', "wait:50"}, {'N', "\x1b"}, {'q', ""}}},
+    queue_case{"next_waits_again_for_the_key_after_a_mark", {{'f', paste_on + "\x1b"}, {'n', "wait:50"},
+                                                             {'f', "[A" + paste_off + "6"}, {'n', "6"}}},
+    queue_case{"utf8_cut_short_then_a_digit_for_the_editor", {{'f', "\xc3" "7"}, {'n', "\xc3"}, {'n', "7"}}}));
+// clang-format on
+
+} // namespace
+} // namespace vectores

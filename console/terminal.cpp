@@ -36,6 +36,7 @@ const char paste_off[] = "\033[?2004l";
 static_assert(std::atomic<int>::is_always_lock_free, "read in signal handlers");
 
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int noting_signals[] = {SIGCONT, SIGWINCH}; // they only note their coming
 
 // Every signal the program handles: a handler runs with all of them blocked,
 // so that no other handler cuts into its restore.
@@ -46,8 +47,8 @@ sigset_t handled_signals()
     for (int sig : ending_signals)
         sigaddset(&set, sig);
     sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
-    sigaddset(&set, SIGWINCH);
+    for (int sig : noting_signals)
+        sigaddset(&set, sig);
     return set;
 }
 
@@ -56,8 +57,8 @@ sigset_t noted_signals()
 {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGCONT);
-    sigaddset(&set, SIGWINCH);
+    for (int sig : noting_signals)
+        sigaddset(&set, sig);
     return set;
 }
 
@@ -92,6 +93,17 @@ class no_handlers {
   private:
     sigset_t before_;
 };
+
+// The terminal as the user had it: bracketed paste ended where it was asked
+// for, and the settings key mode found put back. Async-signal-safe: the
+// handlers call it too.
+void put_settings_back(int fd)
+{
+    int paste = paste_fd.exchange(-1, std::memory_order_relaxed);
+    if (paste >= 0)
+        write_all(paste, paste_off, sizeof paste_off - 1);
+    tcsetattr(fd, TCSANOW, &saved);
+}
 
 // TCSANOW everywhere: TCSAFLUSH would throw away what was typed ahead.
 void make_key_mode(struct termios& t)
@@ -136,10 +148,7 @@ void leave_key_mode()
     int fd = key_fd.load(std::memory_order_acquire);
     if (fd < 0)
         return;
-    int paste = paste_fd.exchange(-1, std::memory_order_relaxed);
-    if (paste >= 0)
-        write_all(paste, paste_off, sizeof paste_off - 1);
-    tcsetattr(fd, TCSANOW, &saved);
+    put_settings_back(fd);
     key_fd.store(-1, std::memory_order_relaxed); // after the change: a signal before it still restores
 }
 
@@ -178,8 +187,8 @@ woke wait_for_input(int fd, int timeout_ms)
     struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     sigset_t waiting;
     sigprocmask(SIG_SETMASK, nullptr, &waiting);
-    sigdelset(&waiting, SIGCONT);
-    sigdelset(&waiting, SIGWINCH);
+    for (int sig : noting_signals)
+        sigdelset(&waiting, sig);
     int ready = pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms >= 0 ? &limit : nullptr, &waiting);
     if (ready > 0)
         return woke::input;
@@ -221,10 +230,7 @@ void restore_terminal()
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
-    int paste = paste_fd.exchange(-1, std::memory_order_relaxed);
-    if (paste >= 0)
-        write_all(paste, paste_off, sizeof paste_off - 1);
-    tcsetattr(fd, TCSANOW, &saved);
+    put_settings_back(fd);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -7,15 +7,15 @@
 namespace vectores {
 
 namespace {
-using prompt_writer = void (*)(console&, element);
-}
 
-static void length_prompt(console& con, element)
+using prompt_writer = void (*)(console&, element);
+
+void length_prompt(console& con, element)
 {
     put(con, "Ingrese el tamaño que tendrán los vectores:   ");
 }
 
-static void element_prompt(console& con, element k)
+void element_prompt(console& con, element k)
 {
     put(con, "Elemento ");
     put_number(con, k);
@@ -23,7 +23,7 @@ static void element_prompt(console& con, element k)
 }
 
 // Writes the prompt for k and reads a number from lo to hi, as often as it takes.
-static element ask(console& con, prompt_writer prompt, element k, long lo, long hi, std::string_view refusal)
+element ask(console& con, prompt_writer prompt, element k, long lo, long hi, std::string_view refusal)
 {
     for (;;) {
         prompt(con, k);
@@ -40,11 +40,13 @@ static element ask(console& con, prompt_writer prompt, element k, long lo, long 
     }
 }
 
-static element ask_element(console& con, element k)
+element ask_element(console& con, element k)
 {
     return ask(con, element_prompt, k, -32768, 32767,
                "El elemento debe ser un número entero de -32768 a 32767.");
 }
+
+} // namespace
 
 void enter_length(workspace& w, console& con)
 {

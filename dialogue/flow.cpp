@@ -9,9 +9,11 @@
 
 namespace vectores {
 
+namespace {
+
 // Clear-and-pause: the line ends, the prompt with the cursor behind it, one
 // key, and then an empty screen for what comes next.
-static void pause_then_clear(console& con, std::string_view prompt, std::string_view rest)
+void pause_then_clear(console& con, std::string_view prompt, std::string_view rest)
 {
     put_line_ends(con, 2);
     put(con, prompt);
@@ -19,6 +21,8 @@ static void pause_then_clear(console& con, std::string_view prompt, std::string_
     getch(con);
     clrscr(con);
 }
+
+} // namespace
 
 void run(workspace& w, console& con)
 {

@@ -85,9 +85,11 @@ command_line read_command_line(int argc, char** argv)
     }
 }
 
+namespace {
+
 // The user's own bytes, in the user's own charset, written as they are; only
 // control characters become '?', so that no argument can drive the terminal.
-static void put_argument(text_output& out, const char* argument)
+void put_argument(text_output& out, const char* argument)
 {
     char safe[256];
     std::size_t len = 0;
@@ -101,6 +103,8 @@ static void put_argument(text_output& out, const char* argument)
     }
     put_as_is(out, safe, len);
 }
+
+} // namespace
 
 int answer_command_line(const command_line& line, int fd)
 {

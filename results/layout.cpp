@@ -4,14 +4,17 @@
 
 namespace vectores {
 
+namespace {
+
 // Each entry as two blanks and its value in decimal; nothing behind the last.
 // The index runs in the workspace, and never past the list's own array.
-static void element_list(console& con, const element* entries, element count, element capacity,
-                         element& index)
+void element_list(console& con, const element* entries, element count, element capacity, element& index)
 {
     for (index = 0; index < count && index < capacity; ++index)
         put_number(con, entries[index], 2);
 }
+
+} // namespace
 
 void show_result(workspace& w, console& con, std::string_view title, element length, std::string_view caption,
                  result_list list)

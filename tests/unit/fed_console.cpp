@@ -6,13 +6,17 @@
 
 namespace vectores::testing {
 
-static int memory_file(const char* name)
+namespace {
+
+int memory_file(const char* name)
 {
     int fd = memfd_create(name, MFD_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error("memfd_create");
     return fd;
 }
+
+} // namespace
 
 fed_console::fed_console(const std::string& input) : in_(memory_file("in")), out_(memory_file("out"))
 {

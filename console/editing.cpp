@@ -88,6 +88,10 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
             stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
+            if (e == edit::full) { // the key is not inserted, and the terminal says so
+                put_control(o, "\a", 1);
+                flush(o);
+            }
             if (e == edit::end_of_input)
                 break;
             if (e == edit::line_done) {
@@ -113,6 +117,13 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
     output_line_ended_by_user(o);
     flush(o);
     editor_remember(ed);
+    if (ed.overflowed) {
+        // Pasted text longer than a line can be: the line is refused whole,
+        // as the number reader refuses a line that starts with no number.
+        static const char refused[] = "?\n";
+        std::memcpy(to, refused, sizeof refused - 1);
+        return sizeof refused - 1;
+    }
     std::size_t len = ed.len < room ? ed.len : room - 1;
     std::memcpy(to, ed.line, len);
     to[len] = '\n';

@@ -12,8 +12,9 @@ namespace vectores {
 
 namespace {
 enum : int { start, escape, csi_first, csi, ss3, linux_console, utf8_tail, multibyte };
-constexpr int after_escape_ms = 50;     // a lone ESC key waits no longer than this
-constexpr int inside_sequence_ms = 200; // a sequence cut in two over a slow link
+constexpr int after_escape_ms = 50;          // a lone ESC key waits no longer than this
+constexpr int inside_sequence_ms = 200;      // a sequence cut in two over a slow link
+constexpr std::size_t longest_sequence = 32; // no terminal sends a longer one
 
 void keep(keystroke& key, unsigned char byte)
 {
@@ -23,16 +24,23 @@ void keep(keystroke& key, unsigned char byte)
     key.last = byte;
 }
 
+// One more digit of a parameter, which saturates.
+int add_digit(int value, unsigned char byte)
+{
+    int n = (value < 0 ? 0 : value) * 10 + (byte - '0');
+    return n > 99999 ? 99999 : n;
+}
+
 // A CSI parameter byte: digits count into the parameters, ';' separates them.
 void note_parameter(keystroke& key, unsigned char byte)
 {
     if (byte >= '0' && byte <= '9') {
         if (key.numbers == 0)
             key.numbers = 1;
-        if (key.numbers == 1) {
-            int n = (key.number < 0 ? 0 : key.number) * 10 + (byte - '0');
-            key.number = n > 99999 ? 99999 : n;
-        }
+        if (key.numbers == 1)
+            key.number = add_digit(key.number, byte);
+        else if (key.numbers == 2)
+            key.modifier = add_digit(key.modifier, byte);
     } else if (byte == ';') {
         key.numbers = (key.numbers == 0 ? 1 : key.numbers) + 1;
     }
@@ -86,7 +94,7 @@ int keystroke_feed(keystroke& key, unsigned char byte)
         key.state = csi;
         [[fallthrough]];
     case csi:
-        if (byte >= 0x20 && byte <= 0x3F) {
+        if (byte >= 0x20 && byte <= 0x3F && key.len < longest_sequence) {
             note_parameter(key, byte);
             return inside_sequence_ms;
         }
@@ -107,13 +115,29 @@ key_kind keystroke_kind(const keystroke& key)
         return key.pending == 0 && utf8_length(first) > 1 ? key_kind::character : key_kind::other;
     case multibyte:
         return key_kind::character;
-    case csi:
+    case escape: // Alt with a key, as ESC and the key
+        if (key.len == 2 && key.last == 'b')
+            return key_kind::word_left;
+        if (key.len == 2 && key.last == 'f')
+            return key_kind::word_right;
+        return key_kind::other;
     case ss3:
+        if (key.last == 'd') // rxvt's Ctrl-Left and Ctrl-Right
+            return key_kind::word_left;
+        if (key.last == 'c')
+            return key_kind::word_right;
+        break;
+    case csi:
         break;
     default:
         return key_kind::other;
     }
-    // An unmodified key only: ESC [ 1 ; 5 D is Ctrl-Left, which moves by words elsewhere.
+    // ESC [ 1 ; 5 D is Ctrl-Left; any other modifier makes no key of the editor's.
+    bool ctrl = key.numbers == 2 && key.number == 1 && key.modifier == 5;
+    if (ctrl && key.last == 'D')
+        return key_kind::word_left;
+    if (ctrl && key.last == 'C')
+        return key_kind::word_right;
     bool plain = key.numbers == 0 || (key.numbers == 1 && key.number == 1);
     switch (key.last) {
     case 'A':

@@ -13,8 +13,9 @@ struct keystroke {
     int state = 0;
     int pending = 0; // continuation bytes still due for a UTF-8 character
     std::mbstate_t mb{};
-    int number = -1; // an escape sequence's first parameter, -1 for none
-    int numbers = 0; // how many parameters it has
+    int number = -1;   // an escape sequence's first parameter, -1 for none
+    int modifier = -1; // its second, which says Shift, Alt or Ctrl (ESC [ 1 ; 5 D), -1 for none
+    int numbers = 0;   // how many parameters it has
     unsigned char last = 0;
     std::size_t len = 0; // the bytes taken, the first `sizeof bytes` of them kept
     unsigned char bytes[8] = {};
@@ -23,7 +24,9 @@ struct keystroke {
 // Takes the next byte of a keystroke. Returns 0 when the keystroke is
 // complete, or else how many milliseconds to wait for its next byte; when
 // none comes in that time, the keystroke is over all the same. Returns -1
-// when the keystroke was over before this byte, which is not part of it.
+// when the keystroke was over before this byte, which is not part of it. An
+// escape sequence is over after 32 bytes, whatever follows: no run of bytes
+// makes one endless keystroke.
 int keystroke_feed(keystroke& key, unsigned char byte);
 
 // What a complete keystroke is.
@@ -37,9 +40,11 @@ enum class key_kind {
     home,
     end,
     remove,      // Delete
+    word_left,   // Ctrl-Left or Alt-B: to the start of the number before
+    word_right,  // Ctrl-Right or Alt-F: to the start of the next number
     paste_begin, // the terminal's bracketed paste: what follows was pasted...
     paste_end,   // ...up to here
-    other        // a function key, Escape alone, Alt with a key, a modified arrow
+    other        // a function key, Escape alone, Alt with another key, another modified arrow
 };
 key_kind keystroke_kind(const keystroke& key);
 

@@ -97,6 +97,11 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
             sink.text(sink.to, " ", 1);
             run = i;
         }
+        if (!printable(c.code)) { // a control byte of pasted text: never sent to the terminal as it is
+            sink.text(sink.to, ed.line + run, i - run);
+            sink.text(sink.to, "?", 1);
+            run = i + c.len;
+        }
         x = at + c.width;
         i += c.len;
     }

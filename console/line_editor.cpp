@@ -43,22 +43,32 @@ void erase(line_editor& ed, std::size_t from, std::size_t to)
         ed.cursor = from;
 }
 
-edit insert(line_editor& ed, const unsigned char* bytes, std::size_t len)
+// The bytes put into the line before the cursor, whatever they are.
+edit insert_bytes(line_editor& ed, const unsigned char* bytes, std::size_t len)
 {
-    const char* text = reinterpret_cast<const char*>(bytes);
     if (len == 0)
         return edit::unchanged;
-    character c = character_at(ed.utf8, text, len);
-    if (c.len != len || !printable(c.code))
-        return edit::unchanged;
     if (ed.len + len > line_capacity)
-        return edit::unchanged; // the line is full
+        return edit::full;
     std::memmove(ed.line + ed.cursor + len, ed.line + ed.cursor, ed.len - ed.cursor);
-    std::memcpy(ed.line + ed.cursor, text, len);
+    std::memcpy(ed.line + ed.cursor, bytes, len);
     ed.len += len;
     ed.cursor += len;
     return edit::changed;
 }
+
+// A typed character: only one that shows as itself goes in.
+edit insert(line_editor& ed, const unsigned char* bytes, std::size_t len)
+{
+    if (len == 0)
+        return edit::unchanged;
+    character c = character_at(ed.utf8, reinterpret_cast<const char*>(bytes), len);
+    if (c.len != len || !printable(c.code))
+        return edit::unchanged;
+    return insert_bytes(ed, bytes, len);
+}
+
+const unsigned char blank[] = {' '};
 
 edit move_to(line_editor& ed, std::size_t at)
 {
@@ -108,6 +118,30 @@ edit erase_word(line_editor& ed)
     return edit::changed;
 }
 
+// To the start of the number before the cursor, or of the one it is in: a
+// number is a run of anything but blanks.
+edit word_left(line_editor& ed)
+{
+    std::size_t at = ed.cursor;
+    while (at > 0 && is_blank(ed.line[at - 1]))
+        --at;
+    while (at > 0 && !is_blank(ed.line[at - 1]))
+        --at;
+    return move_to(ed, at);
+}
+
+// To the start of the next number, or to the end of the line when there is
+// none (readline's Alt-F stops at a word's end instead).
+edit word_right(line_editor& ed)
+{
+    std::size_t at = ed.cursor;
+    while (at < ed.len && !is_blank(ed.line[at]))
+        ++at;
+    while (at < ed.len && is_blank(ed.line[at]))
+        ++at;
+    return move_to(ed, at);
+}
+
 edit kill_range(line_editor& ed, std::size_t from, std::size_t to)
 {
     if (from == to)
@@ -133,20 +167,35 @@ edit history_step(line_editor& ed, int step)
     return edit::changed;
 }
 
+// The terminal's own editing characters, as the user set them (stty), on a
+// typed key of one byte: they win over any other meaning the key has, a
+// printable one's included. False when the byte is none of them.
+bool terminal_key(line_editor& ed, unsigned char byte, edit& done)
+{
+    const editing_keys& k = ed.keys;
+    if (k.erase != 0 && byte == k.erase)
+        done = backspace(ed);
+    else if (k.kill != 0 && byte == k.kill)
+        done = kill_range(ed, 0, ed.cursor);
+    else if (k.word_erase != 0 && byte == k.word_erase)
+        done = erase_word(ed);
+    else if (k.end_of_file != 0 && byte == k.end_of_file)
+        done = ed.len == 0 ? edit::end_of_input : delete_here(ed);
+    else
+        return false;
+    return true;
+}
+
 edit control(line_editor& ed, unsigned char byte)
 {
     if (byte == '\r' || byte == '\n')
         return edit::line_done;
-    const editing_keys& k = ed.keys;
-    if (k.erase != 0 && byte == k.erase)
-        return backspace(ed);
-    if (k.kill != 0 && byte == k.kill)
-        return kill_range(ed, 0, ed.cursor);
-    if (k.word_erase != 0 && byte == k.word_erase)
-        return erase_word(ed);
-    if (k.end_of_file != 0 && byte == k.end_of_file)
-        return ed.len == 0 ? edit::end_of_input : delete_here(ed);
+    edit done = edit::unchanged;
+    if (terminal_key(ed, byte, done))
+        return done;
     switch (byte) {
+    case '\t': // a blank, as between numbers in a file
+        return insert_bytes(ed, blank, 1);
     case 0x01: // Ctrl-A
         return move_to(ed, 0);
     case 0x05: // Ctrl-E
@@ -171,25 +220,33 @@ edit control(line_editor& ed, unsigned char byte)
     }
 }
 
-edit pasted_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len)
+edit pasted_key(line_editor& ed, const unsigned char* bytes, std::size_t len)
 {
-    if (kind == key_kind::character)
-        return insert(ed, bytes, len);
-    if (kind != key_kind::control)
-        return edit::unchanged;
-    switch (bytes[0]) {
-    case '\r':
-    case '\n':
-        return edit::line_done;
-    case '\t':
-    case '\v':
-    case '\f': {
-        static const unsigned char blank[] = {' '};
-        return insert(ed, blank, 1); // white space between numbers stays white space
+    bool after_cr = ed.after_cr;
+    ed.after_cr = false;
+    if (len == 1) {
+        switch (bytes[0]) {
+        case '\n':
+            if (after_cr)
+                return edit::unchanged; // the rest of a CR LF
+            return edit::line_done;
+        case '\r':
+            ed.after_cr = true;
+            return edit::line_done;
+        case '\t':
+        case '\v':
+        case '\f':
+            bytes = blank; // white space between numbers stays white space
+            break;
+        default:
+            break;
+        }
     }
-    default:
-        return edit::unchanged;
-    }
+    edit e = insert_bytes(ed, bytes, len);
+    if (e != edit::full)
+        return e;
+    ed.overflowed = true;
+    return edit::unchanged;
 }
 
 } // namespace
@@ -198,6 +255,7 @@ void editor_start(line_editor& ed)
 {
     ed.len = 0;
     ed.cursor = 0;
+    ed.overflowed = false;
     ed.shown = ed.remembered;
     ed.typed_len = 0;
 }
@@ -205,7 +263,11 @@ void editor_start(line_editor& ed)
 edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted)
 {
     if (pasted)
-        return pasted_key(ed, kind, bytes, len);
+        return pasted_key(ed, bytes, len);
+    ed.after_cr = false;
+    edit done = edit::unchanged;
+    if (kind == key_kind::character && len == 1 && terminal_key(ed, bytes[0], done))
+        return done;
     switch (kind) {
     case key_kind::character:
         return insert(ed, bytes, len);
@@ -225,6 +287,10 @@ edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std:
         return history_step(ed, -1);
     case key_kind::down:
         return history_step(ed, +1);
+    case key_kind::word_left:
+        return word_left(ed);
+    case key_kind::word_right:
+        return word_right(ed);
     default:
         return edit::unchanged;
     }

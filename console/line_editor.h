@@ -34,17 +34,23 @@ struct line_editor {
     int remembered = 0, shown = 0;
     char typed[line_capacity];
     std::size_t typed_len = 0;
+
+    bool overflowed = false; // pasted text did not fit the line: it is refused whole
+    bool after_cr = false;   // a pasted CR ended the last line: a LF behind it is part of that end
 };
 
-// What a key did to the line.
-enum class edit { changed, unchanged, line_done, end_of_input };
+// What a key did to the line. `full`: a typed key that the full line cannot
+// take, which is not inserted (the terminal's bell says so).
+enum class edit { changed, unchanged, full, line_done, end_of_input };
 
 // Starts a new, empty line.
 void editor_start(line_editor& ed);
 
 // One key. `bytes` are the keystroke's own, for a character. A pasted key
-// is text: a line end in it ends the line, blanks and tabs are blanks, and
-// no other key of it does anything.
+// is text, as the same bytes in a file would be: a CR, a LF or a CR LF ends
+// the line, a tab (or vertical tab, or form feed) is a blank, and every
+// other byte goes into the line as it is, control bytes too (the display
+// shows those as '?'). Pasted text that does not fit sets `overflowed`.
 edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted);
 
 // Remembers the line just ended, for Up and Down.

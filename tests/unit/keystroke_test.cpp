@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
     key_case{"f1_linux_console", "\x1b[[A", true, false},
     key_case{"alt_x", "\x1bx", true, false},
     key_case{"lone_escape", "\x1b", true, true},
+    key_case{"endless_sequence_ends_at_32_bytes", "\x1b[" + std::string(30, '1'), true, false},
     key_case{"enye_utf8", "\xc3\xb1", true, false},
     key_case{"euro_utf8", "\xe2\x82\xac", true, false},
     key_case{"emoji_utf8", "\xf0\x9f\x98\x80", true, false},

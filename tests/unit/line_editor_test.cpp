@@ -77,6 +77,8 @@ constexpr editing_keys x_kills{0x7F, 0x18, 0x17, 0x04};      // stty kill ^X
 constexpr editing_keys a_kills{0x7F, 0x01, 0x17, 0x04};      // stty kill ^A: it wins over Home
 constexpr editing_keys x_ends_input{0x7F, 0x15, 0x17, 0x18}; // stty eof ^X
 constexpr editing_keys nothing_set{0, 0, 0, 0};              // every one switched off
+constexpr editing_keys at_kills{0x7F, '@', 0x17, 0x04};      // stty kill @: printable, and still the kill
+constexpr editing_keys hash_erases{'#', 0x15, 0x17, 0x04};   // stty erase #
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
@@ -100,11 +102,18 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"ctrl_d_on_an_empty_line_ends_the_input", "\x04", "", 0, edit::end_of_input},
     edit_case{"enter", "5\r", "5", 1, edit::line_done},
     edit_case{"enter_as_line_feed", "5\n", "5", 1, edit::line_done},
-    edit_case{"tab_inserts_nothing", "1\t", "1", 1, edit::unchanged},
+    edit_case{"tab_inserts_a_blank", "1\t2", "1 2", 3},
     edit_case{"function_key_inserts_nothing", "1\x1b[15~", "1", 1, edit::unchanged},
     edit_case{"escape_alone_inserts_nothing", "1\x1b", "1", 1, edit::unchanged},
     edit_case{"alt_key_inserts_nothing", "1\x1bx", "1", 1, edit::unchanged},
-    edit_case{"ctrl_left_inserts_nothing", "12\x1b[1;5D", "12", 2, edit::unchanged},
+    // By numbers: to the start of the one before, or of the next.
+    edit_case{"ctrl_left_to_the_number_before", "12 345 6\x1b[1;5D\x1b[1;5D", "12 345 6", 3},
+    edit_case{"ctrl_right_to_the_next_number", "12  34 5\x01\x1b[1;5C", "12  34 5", 4},
+    edit_case{"alt_b_alt_f", "12 34\x1b" "b\x1b" "b\x1b" "f", "12 34", 3},
+    edit_case{"rxvt_ctrl_arrows", "1 2 3\x1bOd\x1bOd\x1bOc", "1 2 3", 4},
+    edit_case{"word_right_at_the_last_number_goes_to_the_end", "1 23\x01\x1b" "f\x1b" "f", "1 23", 4},
+    edit_case{"word_left_inside_a_number", "1 234\x1b[D\x1b[1;5D", "1 234", 2},
+    edit_case{"alt_modified_arrow_is_no_move", "12\x1b[1;3D", "12", 2, edit::unchanged},
     edit_case{"other_controls_insert_nothing", "1\x13\x11\x07", "1", 1, edit::unchanged},
     // Characters of more than one byte move and erase whole.
     edit_case{"wide_characters", "日本\x1b[D", "日本", 3, edit::changed},
@@ -115,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"stty_erase", "12\x18", "1", 1, edit::changed, "C.UTF-8", x_erases},
     edit_case{"stty_kill", "12\x18", "", 0, edit::changed, "C.UTF-8", x_kills},
     edit_case{"stty_kill_wins_over_home", "12\x01", "", 0, edit::changed, "C.UTF-8", a_kills},
+    edit_case{"printable_stty_kill_kills", "12@3", "3", 1, edit::changed, "C.UTF-8", at_kills},
+    edit_case{"printable_stty_erase_erases", "45#", "4", 1, edit::changed, "C.UTF-8", hash_erases},
     edit_case{"stty_eof", "\x18", "", 0, edit::end_of_input, "C.UTF-8", x_ends_input},
     edit_case{"ctrl_d_when_eof_is_another_key", "\x04", "", 0, edit::unchanged, "C.UTF-8", x_ends_input},
     edit_case{"all_switched_off_keeps_the_keys", "12\x7f\x15", "", 0, edit::changed, "C.UTF-8", nothing_set}),
@@ -169,28 +180,46 @@ TEST_F(LineEditorRun, RemembersTheLastLinesOnly)
     EXPECT_EQ(line(), "4"); // 0 to 3 made room
 }
 
-TEST_F(LineEditorRun, ALineAtItsCapacityTakesNoMore)
+TEST_F(LineEditorRun, ALineAtItsCapacityTakesNoMoreAndSaysSo)
 {
-    type(ed, std::string(line_capacity - 1, '1') + "é"); // the last one would not fit
+    EXPECT_EQ(type(ed, std::string(line_capacity - 1, '1') + "é"), edit::full); // the last one would not fit
     EXPECT_EQ(ed.len, line_capacity - 1);
     EXPECT_EQ(type(ed, "2"), edit::changed);
     EXPECT_EQ(ed.len, line_capacity);
-    EXPECT_EQ(type(ed, "3"), edit::unchanged);
+    EXPECT_EQ(type(ed, "3"), edit::full);
     EXPECT_EQ(type(ed, "\x01"
                        "4"),
-              edit::unchanged);
+              edit::full);
     EXPECT_EQ(ed.line[0], '1');
+    EXPECT_FALSE(ed.overflowed); // typed keys past it are refused one by one
+}
+
+TEST_F(LineEditorRun, PastedTextPastTheCapacityOverflowsTheLine)
+{
+    EXPECT_EQ(type(ed, "1 " + std::string(line_capacity, '0') + "7", true), edit::unchanged);
+    EXPECT_TRUE(ed.overflowed);
+    EXPECT_EQ(type(ed, "\r", true), edit::line_done);
+    editor_start(ed);
+    EXPECT_FALSE(ed.overflowed);
 }
 
 TEST_F(LineEditorRun, PastedTextIsTextOnly)
 {
-    EXPECT_EQ(type(ed,
-                   "1\t2 \x01"
-                   "3",
-                   true),
-              edit::changed); // Ctrl-A in a paste moves nothing
-    EXPECT_EQ(line(), "1 2 3");
+    // Ctrl-A in a paste moves nothing and stays in the line, as in a file.
+    EXPECT_EQ(type(ed, std::string("1\t2 \x01") + "3\x1b[A", true), edit::changed);
+    EXPECT_EQ(line(), "1 2 \x01"
+                      "3\x1b[A");
     EXPECT_EQ(type(ed, "\n", true), edit::line_done);
+}
+
+TEST_F(LineEditorRun, APastedCrLfEndsOneLine)
+{
+    EXPECT_EQ(type(ed, "5\r", true), edit::line_done);
+    editor_start(ed);
+    EXPECT_EQ(type(ed, "\n", true), edit::unchanged); // the rest of the CR LF
+    EXPECT_EQ(type(ed, "\n", true), edit::line_done); // an empty line of its own
+    editor_start(ed);
+    EXPECT_EQ(type(ed, "\r\n", false), edit::line_done); // typed: Enter, then Enter
 }
 
 } // namespace

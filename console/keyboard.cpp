@@ -14,6 +14,17 @@
 
 namespace vectores {
 
+namespace {
+
+// The key queue's store: the keys typed ahead, and up to 64 KiB of pasted
+// text that a pause leaves for the numbers. Static rather than in the
+// console, which lives on main's stack: a frame that large would be probed
+// page by page on every run, and a run whose output is no terminal never
+// touches it.
+unsigned char queue_store[68 * 1024];
+
+} // namespace
+
 // Keys come only from the controlling terminal: standard input when it is
 // that terminal, else /dev/tty, so that numbers can come from a file while
 // the pauses still wait at the keyboard. A terminal that is some other
@@ -21,7 +32,7 @@ namespace vectores {
 // terminal at all (ENXIO) means no waits.
 void keyboard_open(keyboard_state& k, int in_fd, bool utf8)
 {
-    key_queue_open(k.queue, k.queued, sizeof k.queued, utf8);
+    key_queue_open(k.queue, queue_store, sizeof queue_store, utf8);
     if (isatty(in_fd) && tcgetsid(in_fd) == getsid(0)) {
         k.fd = in_fd;
         return;
@@ -50,15 +61,16 @@ namespace {
 // How a wait for the terminal ended.
 enum class got { bytes, timeout, resized, resumed, gone };
 
-// Reads what the terminal has into the queue, waiting no longer than
-// timeout_ms (-1: as long as it takes). Key mode is entered here when it is
+// Reads what the terminal has into the queue, no more than `most` bytes (0:
+// as many as fit), waiting no longer than timeout_ms (-1: as long as it
+// takes). Key mode is entered here when it is
 // off: at a pause's start, and after a stop, from the settings as they are
 // now, once the process is back in the foreground; in the background it
 // waits for that. With the editor on, key mode off means a stop came between
 // (the line is to be drawn again), and a resize is said as well. The
 // terminal gone (hung up, or an end of file) ends the wait instead of
 // looping on it.
-got fill(keyboard_state& k, int timeout_ms)
+got fill(keyboard_state& k, int timeout_ms, std::size_t most)
 {
     for (;;) {
         take_resumed(); // whatever it says, the loop looks at where it stands now
@@ -81,8 +93,10 @@ got fill(keyboard_state& k, int timeout_ms)
             return got::timeout;
         std::size_t room = 0;
         unsigned char* to = key_queue_room(k.queue, room);
-        if (!k.whole_run && room > 1)
-            room = 1;
+        if (!k.whole_run) // in line mode, what follows the keystroke is the numbers'
+            most = 1;
+        if (most > 0 && room > most)
+            room = most;
         if (room == 0)
             return got::gone; // never with the editor, which keeps taking from the front
         ssize_t r = ::read(k.fd, to, room);
@@ -94,6 +108,17 @@ got fill(keyboard_state& k, int timeout_ms)
             continue;
         return got::gone;
     }
+}
+
+// Pasted text past the queue's store was cut at its last line end: the
+// screen says so, on a line of its own below the pause's prompt.
+void say_paste_cut(output_state& o)
+{
+    static const char said[] = "(El texto pegado no cabe entero: se descarta lo que pasa de 64 KiB.)";
+    start_line(o);
+    put_as_is(o, said, sizeof said - 1);
+    put_line_ends(o, 1);
+    flush(o);
 }
 
 } // namespace
@@ -116,9 +141,11 @@ void getch(keyboard_state& k, output_state& o, screen_state& s)
     bool waited_out = false;
     for (;;) {
         queue_answer a = key_queue_pause(k.queue, waited_out);
+        if (key_queue_was_cut(k.queue))
+            say_paste_cut(o);
         if (a.ready)
             break;
-        got g = fill(k, a.wait_ms);
+        got g = fill(k, a.wait_ms, a.most);
         waited_out = g == got::timeout;
         if (g == got::gone)
             break;
@@ -127,6 +154,9 @@ void getch(keyboard_state& k, output_state& o, screen_state& s)
             flush(o);
         }
     }
+    // What the queue read before this pause began (keys typed while the
+    // screens were written) cannot be given back to the terminal: after the
+    // last pause, that much goes with the run.
     if (!k.whole_run) {
         leave_key_mode();
         // Read one byte at a time, the queue holds at most the byte that cut a
@@ -143,7 +173,7 @@ key_event next_key(keyboard_state& k, input_key& key)
         queue_answer a = key_queue_next(k.queue, waited_out, key);
         if (a.ready)
             return key_event::key;
-        got g = fill(k, a.wait_ms);
+        got g = fill(k, a.wait_ms, a.most);
         waited_out = g == got::timeout;
         if (g == got::resized)
             return key_event::resized;

@@ -16,8 +16,7 @@ struct keyboard_state {
     bool opened = false;    // fd is our own /dev/tty, to close
     bool whole_run = false; // key mode lasts the whole run (the line editor is on)
     int paste_fd = -1;      // where bracketed paste is asked for, with the editor on
-    key_queue queue;
-    unsigned char queued[4096]; // the queue's store
+    key_queue queue;        // over a store of keyboard.cpp's
 };
 
 // Finds the controlling terminal: standard input (in_fd) when it is that
@@ -37,8 +36,10 @@ bool keyboard_for_editing(keyboard_state& k, int out_fd);
 // Waits for one keystroke, not shown, when the output is a terminal that
 // still takes what is written and there is a terminal to wait on; what is
 // written so far is flushed first. Pasted text is not a keystroke: it stays
-// for the numbers. With the editor on, a stop meanwhile has the current line
-// (the pause's prompt) written again on the screen.
+// for the numbers (a line on the screen says so when it did not all fit).
+// With the editor on, a stop meanwhile has the current line (the pause's
+// prompt) written again on the screen. What is typed after the keystroke
+// stays in the terminal: after the last pause, for the shell.
 void getch(keyboard_state& k, output_state& o, screen_state& s);
 
 // The next key for the line editor, pasted or typed; or the wait for it cut

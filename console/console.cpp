@@ -60,6 +60,14 @@ int output_error(const console& con)
     return output_error(con.output);
 }
 
+int numbers_missing(const console& con)
+{
+    int ends = input_ends(con.input);
+    if (ends == 0 || output_to_terminal(con.output) || isatty(input_fd(con.input)))
+        return 0;
+    return ends;
+}
+
 void put_line_ends(console& con, int count)
 {
     put_line_ends(con.output, count);

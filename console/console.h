@@ -56,6 +56,11 @@ bool console_close(console& con);
 // Why the output failed: the errno value of the write that failed, or 0.
 int output_error(const console& con);
 
+// In a batch run (the numbers from a file or a pipe, the output not to a
+// terminal), how many numbers were asked for after the input had ended; 0
+// in any other run, where the screen shows what happened.
+int numbers_missing(const console& con);
+
 // Texts are UTF-8 and are written in the charset of the locale. These two
 // are defined here, so that the compiler puts them and the output's own
 // where the screens write (mostly numbers and short texts): through one call

@@ -23,6 +23,11 @@ bool input_echoed(const input_state& in)
     return in.echoed;
 }
 
+int input_ends(const input_state& in)
+{
+    return in.ends;
+}
+
 namespace {
 
 // Far beyond any element, small enough that no digit string can overflow.
@@ -101,8 +106,10 @@ number_read read_number(input_state& in, const editing_parts& parts, long& value
         take(in);
         c = peek(in, parts);
     }
-    if (c < 0)
+    if (c < 0) {
+        ++in.ends;
         return number_read::end;
+    }
 
     bool negative = false;
     if (c == '+' || c == '-') {

@@ -12,6 +12,7 @@ struct input_state {
     int fd = 0;
     bool echoed = false; // the terminal echoes each line onto the output
     bool ended = false;  // end of input seen: no read waits any more
+    int ends = 0;        // reads that found the end of the input
     std::size_t len = 0, at = 0;
     char buf[4096];
 };
@@ -33,6 +34,10 @@ bool input_echoed(const input_state& in);
 // `end`: the input is over, and every later read gives `end` at once.
 enum class number_read { number, not_a_number, end };
 number_read read_number(input_state& in, const editing_parts& parts, long& value);
+
+// How many reads found the end of the input: each was a number asked for
+// and not given.
+int input_ends(const input_state& in);
 
 // Throws away the rest of the current input line, its line end included.
 void discard_line(input_state& in, const editing_parts& parts);

@@ -1,6 +1,7 @@
 #include "dialogue/finish.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <unistd.h>
 
@@ -42,6 +43,24 @@ int complain(int error)
     return 1;
 }
 
+// Says on standard error that the numbers ended early, and what became of it.
+void say_input_ended(int missing, bool length_too)
+{
+    text_output said;
+    text_open(said, STDERR_FILENO);
+    if (length_too) {
+        put(said, "vectores: la entrada terminó antes del tamaño: los vectores quedan vacíos");
+    } else {
+        put(said, "vectores: la entrada terminó antes de tiempo: ");
+        char digits[12];
+        std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, missing);
+        put_as_is(said, digits, static_cast<std::size_t>(end.ptr - digits));
+        put(said, missing == 1 ? " elemento vale 0" : " elementos valen 0");
+    }
+    put_line_ends(said, 1);
+    text_close(said);
+}
+
 } // namespace
 
 int finish(console& con, int status)
@@ -52,6 +71,15 @@ int finish(console& con, int status)
 int finish(text_output& out, int status)
 {
     return text_close(out) ? status : complain(output_error(out));
+}
+
+int finish_run(console& con, const workspace& w)
+{
+    int missing = numbers_missing(con);
+    int status = finish(con, 0);
+    if (status == 0 && missing > 0)
+        say_input_ended(missing, w.hasta == 0);
+    return status;
 }
 
 } // namespace vectores

@@ -29,5 +29,5 @@ int main(int argc, char** argv)
     vectores::console_open(con, STDIN_FILENO, STDOUT_FILENO);
     vectores::workspace w;
     vectores::run(w, con);
-    return vectores::finish(con, 0);
+    return vectores::finish_run(con, w);
 }

@@ -27,6 +27,7 @@ VERSION = ("vectores {version}\n"
 OPERAND = "vectores: no admite argumentos: «{}»; para leer los números de un archivo: vectores < datos.txt\n"
 FULL = "vectores: error de escritura: no queda espacio en el dispositivo\n"
 LENGTH = "Ingrese el tamaño que tendrán los vectores:   "
+ENDED = "vectores: la entrada terminó antes del tamaño: los vectores quedan vacíos\n"
 
 
 def run(program, args, env=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
@@ -59,7 +60,7 @@ OPTION_CASES = [
     (["uno", "dos"], 2, "", OPERAND.format("uno")),
     (["-"], 2, "", OPERAND.format("-")),
     (["--", "--help"], 2, "", OPERAND.format("--help")),
-    (["--"], 0, LENGTH, ""),                        # the run itself, with no input
+    (["--"], 0, LENGTH, ENDED),                     # the run itself, with no input
     (["--bog\x1b[2J"], 2, "", UNKNOWN.format("--bog?[2J")),  # no argument drives the terminal
 ]
 

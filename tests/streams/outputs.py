@@ -81,5 +81,62 @@ def test_keyboard_input_with_output_gone_does_not_wait(program):
     assert status == 1, f"status {status}, expected 1"
 
 
+# A batch run whose numbers end early says so on standard error, after the
+# last screen: (the numbers, what it says).
+SHORT_INPUTS = [
+    (b"3\n1 2", "vectores: la entrada terminó antes de tiempo: 4 elementos valen 0\n"),
+    (b"1\n5\n", "vectores: la entrada terminó antes de tiempo: 1 elemento vale 0\n"),
+    (b"", "vectores: la entrada terminó antes del tamaño: los vectores quedan vacíos\n"),
+    (b"0\n", ""),   # nothing asked for that was not given
+    (NUMBERS, ""),
+]
+
+
+def test_short_input_is_said(program):
+    wrong = []
+    for numbers, said in SHORT_INPUTS:
+        with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as out, \
+                tempfile.TemporaryFile() as err:
+            given.write(numbers)
+            given.seek(0)
+            done = subprocess.run([program], stdin=given, stdout=out, stderr=err, preexec_fn=os.setsid,
+                                  timeout=5)
+            err.seek(0)
+            got = err.read().decode()
+        if done.returncode != 0 or got != said:
+            wrong.append(f"{numbers[:20]!r}: status {done.returncode}, stderr {got!r}, expected {said!r}")
+    if wrong:
+        raise AssertionError("\n".join(wrong))
+
+
+def test_short_input_on_a_terminal_is_not_said(program):
+    """With the output on a terminal the screens show it: nothing after them."""
+    import pty
+    leader, follower = pty.openpty()
+    try:
+        with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as err:
+            given.write(b"3\n1 2")
+            given.seek(0)
+            p = subprocess.Popen([program], stdin=given, stdout=follower, stderr=err, preexec_fn=os.setsid,
+                                 env=dict(os.environ, TERM="dumb"))
+            os.close(follower)
+            follower = -1
+            while True:  # what it writes, until it ends; no pause waits without a controlling terminal
+                try:
+                    if not os.read(leader, 4096):
+                        break
+                except OSError:
+                    break
+            status = p.wait(timeout=5)
+            err.seek(0)
+            said = err.read().decode()
+    finally:
+        os.close(leader)
+        if follower >= 0:
+            os.close(follower)
+    if status != 0 or said:
+        raise AssertionError(f"status {status}, stderr {said!r}")
+
+
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

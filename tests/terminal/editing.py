@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import ScreenError, quoted  # noqa: E402
-from program import (LENGTH, P1, Run, Shell, headings, union_screen, at_end)  # noqa: E402
+from program import (LENGTH, P1, LENGTH_REFUSAL, Run, Shell, headings, union_screen, at_end)  # noqa: E402
 
 PROMPT = LENGTH  # the length prompt, where most of these type
 
@@ -199,6 +199,101 @@ def test_pasted_lines_feed_the_numbers_and_every_pause_waits(program):
         t.wait_for_screen(screen, cursor=at_end(screen))
         t.key("C-c")
         r.settings_kept()
+
+
+def test_long_paste_at_a_pause_reaches_the_numbers_whole(program):
+    """10 KB pasted at a pause, more than any earlier store held: the pause
+    still waits, and the next prompts take the text from its front."""
+    lines = [" ".join(str(10000 + 10 * row + i) for i in range(10)) for row in range(170)]
+    with Run(program) as r:
+        t = r.term
+        t.wait_for(LENGTH.strip())
+        t.paste("20\n" + " ".join(str(v) for v in range(1, 21)) + "\n")
+        t.wait_for(P1)
+        t.paste("\n".join(lines) + "\n")
+        t.stays(lambda: not r.ended() and P1 in t.screen() and "vector 1--->" in t.screen()[0],
+                "the pause waiting after the paste")
+        t.key("x")
+        t.wait_for("Elemento 1: " + lines[0])  # the paste's front, where it began
+        t.wait_for("Elemento 11: 10010 10011")
+        t.wait_for(P1)
+        t.key("x")
+        t.wait_for("UNION")
+        shown = " ".join(t.screen())
+        if "10000  10001" not in shown or "10019" not in shown or "10020" in shown:
+            raise ScreenError(f"vector 2 is not 10000 to 10019\n{t.dump()}")
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_pasted_text_with_no_line_end_shows_at_once(program):
+    """A "7" pasted at a pause is on the next prompt's line before any other
+    key: what is typed then joins it where the user can see it."""
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("1\n")
+        t.wait_for("Elemento 1:")
+        t.type("5\n")
+        t.wait_for(P1)
+        t.paste("7")
+        t.key("x")
+        t.wait_for_screen(headings(2) + ["Elemento 1: 7"], cursor=(14, 4))
+        t.type("0\n")
+        t.wait_for(P1)
+        t.key("x")
+        t.wait_for_screen(union_screen([5], [70], [5, 70]), cursor=None)
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_pasted_line_past_the_capacity_is_refused_whole(program):
+    """Its numbers are not taken cut short: the refusal, and the same prompt."""
+    with Run(program) as r:
+        t = r.term
+        t.wait_for(LENGTH.strip())
+        t.paste("1 " + "0" * 1100 + "7\n")
+        t.wait_for(LENGTH_REFUSAL)
+        t.wait_until(lambda: t.screen()[t.cursor()[1]].startswith(LENGTH.strip()), "the length asked again")
+        t.type("2\n")
+        expect_length(r, 2)
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_tab_is_a_blank(program):
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("1")
+        t.key("Tab")
+        t.type("2")
+        t.wait_for_screen([PROMPT + "1 2"], cursor=(len(PROMPT) + 4, 1))
+        t.key("Enter")  # the length 1, and the 2 for the first element
+        t.wait_for(P1)
+        t.key("x")
+        t.wait_for("Elemento 1:")
+        t.type("3\n")
+        t.wait_for(P1)
+        t.key("x")
+        t.wait_for_screen(union_screen([2], [3], [2, 3]), cursor=None)
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_closing_pause_leaves_the_keys_after_it_to_the_shell(program):
+    """Keys typed in one burst with the closing key reach the shell."""
+    with Shell() as sh:
+        t = sh.term
+        sh.run("clear")
+        sh.run(quoted(program), wait_for=PROMPT.strip())
+        t.type("0\n")
+        for _ in range(4):
+            t.wait_until(t.in_key_mode, "a pause")
+            t.key("x")
+        t.wait_for("PRESIONE UNA TECLA PARA TERMINAR")
+        t.wait_until(t.in_key_mode, "the closing pause")
+        t.type("xecho hecho")
+        t.key("Enter")
+        t.wait_until(lambda: "hecho" in [line.strip() for line in t.screen()], "the shell to run what was typed")
 
 
 def test_ctrl_d_on_an_empty_line(program):

@@ -47,7 +47,7 @@ character character_at(bool utf8, const char* bytes, std::size_t len)
     wchar_t code = 0;
     std::size_t n = utf8 ? decode_utf8(bytes, len, code) : decode_by_locale(bytes, len, code);
     int width = code == no_character ? 1 : ::wcwidth(code);
-    return {n, width < 0 ? 1 : width > 2 ? 2 : width, code};
+    return {n, width < 0 ? 1 : width > 2 ? 2 : width, code, width < 0};
 }
 
 bool printable(wchar_t code)

@@ -11,6 +11,7 @@ struct character {
     std::size_t len; // bytes
     int width;       // columns: 0 (combining), 1, or 2 (wide)
     wchar_t code;
+    bool width_unknown = false; // the locale does not know how wide it is (wcwidth -1): taken as 1
 };
 
 // UTF-8's rule for a character's first byte: how many bytes the character

@@ -55,12 +55,28 @@ int start_of(const line_display& d, int x, int width)
     return width == 2 && d.width > 1 && x % d.width == d.width - 1 ? x + 1 : x;
 }
 
+// The character at byte `at` of the line as the display takes it: one that
+// would not show as itself is drawn as '?', one cell wide. That is a control
+// byte of pasted text, a character whose width the locale does not know (the
+// terminal might give it two cells, or none), and a combining mark with
+// nothing before it to combine with, which would stick to the prompt and
+// never be erased.
+character shown(const line_editor& ed, std::size_t at, bool& substituted)
+{
+    character c = editor_character(ed, at);
+    substituted = !printable(c.code) || c.width_unknown || (c.width == 0 && at == 0);
+    if (substituted)
+        c.width = 1;
+    return c;
+}
+
 // The cell where the character at byte `at` starts, and (at == len) where the line ends.
 int cell_of(const line_display& d, const line_editor& ed, std::size_t at)
 {
     int x = d.prompt;
     for (std::size_t i = 0; i < ed.len;) {
-        character c = editor_character(ed, i);
+        bool substituted = false;
+        character c = shown(ed, i, substituted);
         if (i >= at)
             return start_of(d, x, c.width);
         x = start_of(d, x, c.width) + c.width;
@@ -90,14 +106,15 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
     int x = d.prompt;
     std::size_t run = 0; // bytes written as they are, in one piece
     for (std::size_t i = 0; i < ed.len;) {
-        character c = editor_character(ed, i);
+        bool substituted = false;
+        character c = shown(ed, i, substituted);
         int at = start_of(d, x, c.width);
         if (at != x) {
             sink.text(sink.to, ed.line + run, i - run);
             sink.text(sink.to, " ", 1);
             run = i;
         }
-        if (!printable(c.code)) { // a control byte of pasted text: never sent to the terminal as it is
+        if (substituted) { // never sent to the terminal as it is
             sink.text(sink.to, ed.line + run, i - run);
             sink.text(sink.to, "?", 1);
             run = i + c.len;

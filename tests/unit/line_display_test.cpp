@@ -256,6 +256,27 @@ TEST_F(Display, AResizeDrawsTheLineAgainWithTheCursorAfterTheSameCharacter)
     expect({"Elemento 1: abcdefghijklmno"}, {0, 22});
 }
 
+TEST_F(Display, WhatWouldNotShowAsItselfIsDrawnAsAQuestionMark)
+{
+    start(40, "Elemento 1: ", 12);
+    for (char c : std::string("1\x1b[A2"))
+        editor_key(ed, key_kind::character, reinterpret_cast<const unsigned char*>(&c), 1, true); // pasted
+    display_draw(d, ed, sink);
+    expect({"Elemento 1: 1?[A2"}, {0, 17}); // the escape byte is in the line, never on the screen
+    ed = line_editor{};
+    editor_start(ed);
+    display_start(d, 40, 12);
+    term = std::make_unique<screen>(40);
+    sink = screen::sink_for(*term);
+    term->write("Elemento 1: ");
+    key(key_kind::character, "\xcc\x81"); // a combining accent with nothing to combine with
+    type("5");
+    expect({"Elemento 1: ?5"}, {0, 14});
+    key(key_kind::control, "\x7f");
+    key(key_kind::control, "\x7f");
+    expect({"Elemento 1:"}, {0, 12}); // erased with the rest
+}
+
 TEST_F(Display, AfterAResumeTheLineIsDrawnAgainBehindThePrompt)
 {
     start(20, "Elemento 1: ", 12);

@@ -39,12 +39,12 @@ void console_open(console& con, int in_fd, int out_fd)
     if (keyboard_fd(con.keyboard) < 0)
         return;
     // The editor draws on the terminal that echoes the numbers typed, which
-    // are its keys, and needs to move the cursor there.
-    bool editing =
-        input_echoed(con.input) && keyboard_fd(con.keyboard) == in_fd && screen_can_move(con.screen);
+    // are its keys: it needs to move the cursor there, and to know its keys.
+    bool editing = input_echoed(con.input) && keyboard_fd(con.keyboard) == in_fd &&
+                   screen_can_move(con.screen) && screen_has_ansi_keys(con.screen);
     catch_signals(editing);
     if (editing)
-        editing_open(con.parts, charset_is_utf8(con.charset));
+        editing_open(con.parts, charset_is_utf8(con.charset), screen_brackets_pastes(con.screen));
 }
 
 bool console_close(console& con)

@@ -48,9 +48,9 @@ void move_on(void* to, cursor_move how, int n)
 
 } // namespace
 
-void editing_open(const editing_parts& parts, bool utf8)
+void editing_open(const editing_parts& parts, bool utf8, bool bracketed)
 {
-    if (!keyboard_for_editing(parts.keyboard, output_fd(parts.output)))
+    if (!keyboard_for_editing(parts.keyboard, bracketed ? output_fd(parts.output) : -1))
         return;
     parts.editing.on = true;
     parts.editing.editor.utf8 = utf8;

@@ -123,13 +123,13 @@ void say_paste_cut(output_state& o)
 
 } // namespace
 
-bool keyboard_for_editing(keyboard_state& k, int out_fd)
+bool keyboard_for_editing(keyboard_state& k, int paste_fd)
 {
     while (!in_foreground(k.fd))
         wait_for_foreground(k.fd);
-    k.whole_run = enter_key_mode(k.fd, out_fd);
+    k.whole_run = enter_key_mode(k.fd, paste_fd);
     if (k.whole_run)
-        k.paste_fd = out_fd;
+        k.paste_fd = paste_fd;
     return k.whole_run;
 }
 

@@ -29,9 +29,9 @@ void keyboard_close(keyboard_state& k);
 int keyboard_fd(const keyboard_state& k);
 
 // From now on key mode lasts the whole run, with bracketed paste asked for
-// on out_fd: the line editor reads every key. Returns false when the
-// terminal cannot be put in key mode.
-bool keyboard_for_editing(keyboard_state& k, int out_fd);
+// on paste_fd (-1: not at all): the line editor reads every key. Returns
+// false when the terminal cannot be put in key mode.
+bool keyboard_for_editing(keyboard_state& k, int paste_fd);
 
 // Waits for one keystroke, not shown, when the output is a terminal that
 // still takes what is written and there is a terminal to wait on; what is

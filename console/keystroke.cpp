@@ -152,6 +152,8 @@ key_kind keystroke_kind(const keystroke& key)
         return plain ? key_kind::home : key_kind::other;
     case 'F':
         return plain ? key_kind::end : key_kind::other;
+    case 'P': // st's Delete outside keypad-transmit mode, ESC [ P; ESC O P is F1
+        return key.state == csi && key.numbers == 0 ? key_kind::remove : key_kind::other;
     case '~':
         if (key.state != csi || key.numbers != 1)
             return key_kind::other;

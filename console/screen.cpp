@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace vectores {
 
@@ -58,6 +59,8 @@ void screen_open(screen_state& s, int fd)
     if (terminfo_open(s.terminfo, fd)) {
         s.told = screen_state::by_entry;
         s.clear_len = terminfo_sequence(s.terminfo, sequence::clear, 0, s.clear, sizeof s.clear);
+        // Padded past the room (a VT100's at 38400 baud, say): still a clear.
+        s.clear_padded = s.clear_len == 0 && terminfo_has(s.terminfo, sequence::clear);
         return; // an entry without it: the terminal cannot clear
     }
     s.told = screen_state::by_ansi;
@@ -70,6 +73,14 @@ void clrscr(screen_state& s, output_state& o)
 {
     if (!s.terminal)
         return;
+    if (s.clear_padded) {
+        auto write = [](void* to, const char* bytes, std::size_t len) {
+            put_control(*static_cast<output_state*>(to), bytes, len);
+        };
+        terminfo_write(s.terminfo, sequence::clear, write, &o);
+        output_at_home(o);
+        return;
+    }
     if (s.clear_len == 0) {
         start_line(o);
         return;
@@ -140,6 +151,25 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
     }
     for (int i = 0; i < n; ++i)
         put_control(o, s.step[which], s.step_len[which]);
+}
+
+bool screen_has_ansi_keys(screen_state& s)
+{
+    if (s.told != screen_state::by_entry)
+        return true;
+    char left[16];
+    std::size_t len = terminfo_sequence(s.terminfo, sequence::left_key, 0, left, sizeof left);
+    if (len == 0)
+        return !terminfo_has(s.terminfo, sequence::left_key); // it says nothing: the common case
+    std::string_view key(left, len);
+    return key == "\033[D" || key == "\033OD";
+}
+
+bool screen_brackets_pastes(screen_state& s)
+{
+    screen_can_move(s);
+    std::string_view erase_row(s.step[erase], s.step_len[erase]);
+    return erase_row.substr(0, 2) == "\033[";
 }
 
 int screen_write_line_again(screen_state& s, output_state& o)

@@ -15,6 +15,7 @@ struct screen_state {
     enum { nothing, by_entry, by_ansi } told = nothing; // how the terminal is told what to do
     std::size_t clear_len = 0;                          // 0: the terminal cannot clear, or it is no terminal
     char clear[64];
+    bool clear_padded = false; // the entry's clear, with its padding, is longer: written afresh each time
     // The cursor's moves, one cell or row each, and erasing to the end of the
     // row. With an entry: its own, and its moves by n where it has them
     // (otherwise the single move, n times). Without one: ANSI.
@@ -41,6 +42,15 @@ void clrscr(screen_state& s, output_state& o);
 // Whether the terminal can move its cursor as the line editor needs (looked
 // up the first time it is asked).
 bool screen_can_move(screen_state& s);
+
+// Whether the terminal's keys are the ANSI ones the editor decodes: its Left
+// key sends ESC [ D or ESC O D (or the entry does not say). A VT52's do not.
+bool screen_has_ansi_keys(screen_state& s);
+
+// Whether the terminal may be asked to bracket pasted text: it takes CSI
+// sequences (its erase to the end of the row is one), where an unknown
+// private mode is ignored. A VT52 or a Wyse 50 would act on ESC [ itself.
+bool screen_brackets_pastes(screen_state& s);
 
 // One of the line editor's moves; n cells or rows for left, right and up.
 void screen_move(screen_state& s, output_state& o, cursor_move how, int n);

@@ -26,19 +26,27 @@ template <typename F> bool look_up(void* library, const char* name, F& f)
 }
 
 // tputs hands each byte to a callback that takes no context: this says where
-// the bytes go, and is set only for the length of one call.
+// the bytes go, and is set only for the length of one call. Without a
+// `write`, what does not fit is counted, so that a cut sequence is seen;
+// with one, each full buffer goes to it.
 struct collected {
     char* to;
     std::size_t room, len;
+    void (*write)(void* to, const char* bytes, std::size_t len) = nullptr;
+    void* write_to = nullptr;
 };
 collected* collecting = nullptr;
 
 extern "C" int collect(int c)
 {
     collected& into = *collecting;
+    if (into.write != nullptr && into.len == into.room) {
+        into.write(into.write_to, into.to, into.len);
+        into.len = 0;
+    }
     if (into.len < into.room)
         into.to[into.len] = static_cast<char>(c);
-    ++into.len; // counted even past the room, so that a cut sequence is seen
+    ++into.len;
     return c;
 }
 
@@ -68,6 +76,8 @@ const char* in_entry(const terminfo_state& ti, sequence which)
         return parm_right_cursor;
     case sequence::up_by:
         return parm_up_cursor;
+    case sequence::left_key:
+        return key_left;
     }
     return nullptr;
 }
@@ -101,8 +111,10 @@ bool terminfo_open(terminfo_state& ti, int fd)
     return ti.entry;
 }
 
+namespace {
+
 // Absent, or cancelled ((char*)-1): the entry says the terminal cannot do it.
-static const char* usable(const terminfo_state& ti, sequence which)
+const char* usable(const terminfo_state& ti, sequence which)
 {
     if (!ti.entry)
         return nullptr;
@@ -111,6 +123,8 @@ static const char* usable(const terminfo_state& ti, sequence which)
         return nullptr;
     return seq;
 }
+
+} // namespace
 
 bool terminfo_has(const terminfo_state& ti, sequence which)
 {
@@ -131,6 +145,21 @@ std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, c
     ti.tputs(seq, 1, collect);
     collecting = nullptr;
     return into.len <= room ? into.len : 0;
+}
+
+bool terminfo_write(const terminfo_state& ti, sequence which,
+                    void (*write)(void* to, const char* bytes, std::size_t len), void* to)
+{
+    const char* seq = usable(ti, which);
+    if (seq == nullptr)
+        return false;
+    char piece[64];
+    collected into{piece, sizeof piece, 0, write, to};
+    collecting = &into;
+    ti.tputs(seq, 1, collect);
+    collecting = nullptr;
+    write(to, piece, into.len);
+    return true;
 }
 
 } // namespace vectores

@@ -21,7 +21,8 @@ struct terminfo_state {
 };
 
 // The capabilities the program uses. The _by ones move by a number of cells.
-enum class sequence { clear, left, right, up, erase_right, left_by, right_by, up_by };
+// left_key is what the terminal sends for its Left key.
+enum class sequence { clear, left, right, up, erase_right, left_by, right_by, up_by, left_key };
 
 // Loads the library and sets up the entry that TERM names for the terminal
 // on fd. False when there is no such entry, or no library to read it with.
@@ -34,5 +35,10 @@ bool terminfo_has(const terminfo_state& ti, sequence which);
 // copied into to[0..room). Its length; 0 when the entry lacks it or it does
 // not fit.
 std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room);
+
+// The capability written, padding and all, however long, through
+// write(to, bytes, len). False when the entry lacks it.
+bool terminfo_write(const terminfo_state& ti, sequence which,
+                    void (*write)(void* to, const char* bytes, std::size_t len), void* to);
 
 } // namespace vectores

@@ -244,5 +244,32 @@ def test_terminfo_is_loaded_for_a_terminal_that_can_clear(program):
         raise ScreenError(f"TERM=xterm: no clear: {p.seen[:200]!r}")
 
 
+def test_padded_clear_clears_every_screen(program):
+    """TERM=vt100: its clear, padded for the terminal's speed, is longer than
+    the program keeps of a sequence; every screen is cleared all the same."""
+    p = Pty(program, "vt100")
+    p.wait_for("vectores:")
+    p.run_through()
+    status = p.finish()
+    clears = p.seen.count(b"\x1b[H\x1b[J")
+    if clears != 6 or status != 0:
+        raise ScreenError(f"TERM=vt100: {clears} clears (6 expected), status {status}: {p.seen[:300]!r}")
+
+
+def test_vt52_is_sent_no_ansi_sequence(program):
+    """A VT52 acts on ESC [ itself (hold-screen mode): it is not asked to
+    bracket pastes, and its arrow keys (ESC A...) are no ANSI ones, so the
+    terminal's own line mode reads the numbers."""
+    p = Pty(program, "vt52")
+    p.wait_for("vectores:")
+    p.run_through()
+    status = p.finish()
+    if b"\x1b[" in p.seen or status != 0:
+        at = p.seen.find(b"\x1b[")
+        raise ScreenError(f"TERM=vt52: status {status}, a CSI sequence written: {p.seen[max(0, at - 40):at + 20]!r}")
+    if p.seen.count(b"\x1bH\x1bJ") != 6:
+        raise ScreenError(f"TERM=vt52: not every screen cleared: {p.seen[:300]!r}")
+
+
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

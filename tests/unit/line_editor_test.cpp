@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"backspace_at_the_start", "1\x01\x7f", "1", 0, edit::unchanged},
     edit_case{"delete", "123\x01\x1b[3~", "23", 0},
     edit_case{"delete_at_the_end", "1\x1b[3~", "1", 1, edit::unchanged},
+    edit_case{"delete_as_st_sends_it", "123\x01\x1b[P", "23", 0},
     edit_case{"ctrl_u_kills_to_the_start", "12 34\x1b[D\x15", "4", 0},
     edit_case{"ctrl_k_kills_to_the_end", "12 34\x01\x1b[C\x0b", "1", 1},
     edit_case{"ctrl_w_erases_a_word", "12 34  \x17", "12 ", 3},

@@ -4,6 +4,7 @@
 
 namespace vectores {
 
-enum class cursor_move { left, right, up, row_start, next_row, erase_right };
+// erase_below erases from the cursor to the end of the screen.
+enum class cursor_move { left, right, up, row_start, next_row, erase_right, erase_below };
 
 } // namespace vectores

@@ -79,12 +79,12 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
         key_event got = next_key(parts.keyboard, key);
         if (got == key_event::gone)
             break;
-        if (got == key_event::resized) {
-            display_resized(d, terminal_width(o));
-            stale = true;
-        } else if (got == key_event::resumed) {
-            ed.keys = keys_of_the_user(); // the user may have changed them while stopped
-            display_restart(d, screen_write_line_again(parts.screen, o));
+        if (got == key_event::resized || got == key_event::resumed) {
+            // The width read again: a stopped job is told of no resize. The
+            // user may have changed the terminal's keys while stopped.
+            if (got == key_event::resumed)
+                ed.keys = keys_of_the_user();
+            display_restart(d, terminal_width(o), screen_write_line_again(parts.screen, o));
             stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);

@@ -18,15 +18,25 @@ void written_up_to(line_display& d, int x)
 }
 
 // Moves the cursor to a cell, by relative steps only. A pending wrap is left
-// by going to the start of its row, the one move whose result every terminal
-// agrees on.
+// for a cell on its own row by going to the row's start, the one move whose
+// result every terminal agrees on; for a later row, by writing the next cell
+// (a blank, which what is drawn there replaces) and stepping back onto it:
+// the terminal then wraps the row itself, as it would for the next
+// character, and keeps the row joined to the next one. A CR LF there would
+// end the row for good, and a terminal that reflows on a resize would keep
+// that line end.
 void go_to(line_display& d, display_sink& sink, int row, int col)
 {
-    if (d.pending) {
+    if (d.pending && row > d.row) {
+        sink.text(sink.to, " ", 1);
+        sink.move(sink.to, cursor_move::left, 1);
+        d.row += 1;
+        d.col = 0;
+    } else if (d.pending) {
         sink.move(sink.to, cursor_move::row_start, 0);
-        d.pending = false;
         d.col = 0;
     }
+    d.pending = false;
     for (; d.row < row; ++d.row) {
         sink.move(sink.to, cursor_move::next_row, 0);
         d.col = 0;
@@ -123,7 +133,8 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
         i += c.len;
     }
     sink.text(sink.to, ed.line + run, ed.len - run);
-    written_up_to(d, x);
+    if (x > d.prompt) // else nothing was written: the cursor is where going to the prompt's end left it
+        written_up_to(d, x);
 
     // Out of a pending wrap at the end, so that the cursor can be put on the
     // row after it; then what the last drawing left beyond the end.
@@ -152,17 +163,9 @@ void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
     d.col = 0;
 }
 
-void display_resized(line_display& d, int width)
+void display_restart(line_display& d, int width, int prompt)
 {
-    if (width <= 0 || width == d.width)
-        return;
-    int cursor = d.row * d.width + d.col + (d.pending ? 1 : 0);
-    d.width = width;
-    written_up_to(d, cursor);
-}
-
-void display_restart(line_display& d, int prompt)
-{
+    d.width = width > 0 ? width : 80;
     d.prompt = prompt;
     written_up_to(d, prompt);
     d.drawn_end = prompt;

@@ -45,13 +45,12 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink);
 // the terminal's own echo of Enter would have put it.
 void display_finish(line_display& d, const line_editor& ed, display_sink& sink);
 
-// The terminal has a new width and has reflowed its rows to it, keeping the
-// cursor after the same character: where everything stands now.
-void display_resized(line_display& d, int width);
-
-// The prompt has been written again at the start of a fresh row (after the
-// program was stopped and resumed), `prompt` cells of it: nothing of the
-// line is drawn any more.
-void display_restart(line_display& d, int prompt);
+// The prompt has been written again at the start of the cursor's row, with
+// everything below it erased, `prompt` cells of it, on a terminal `width`
+// cells wide: after a resize, or after the program was stopped and resumed.
+// Nothing of the line is drawn any more. No terminal is trusted to have
+// reflowed its rows, or to have kept the cursor with its cell: rows above
+// may still show an old copy, never the line's place.
+void display_restart(line_display& d, int width, int prompt);
 
 } // namespace vectores

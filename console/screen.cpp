@@ -18,7 +18,7 @@ bool dumb_terminal()
     return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
 
-enum : int { left, right, up, erase };
+enum : int { left, right, up, erase, erase_below };
 
 // The entry's moves by n cells or rows, left, right and up.
 const sequence moves_by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
@@ -28,8 +28,9 @@ const sequence moves_by_n[] = {sequence::left_by, sequence::right_by, sequence::
 void look_up_moves(screen_state& s)
 {
     const terminfo_state& ti = s.terminfo;
-    static const sequence single[] = {sequence::left, sequence::right, sequence::up, sequence::erase_right};
-    for (int i = left; i <= erase; ++i)
+    static const sequence single[] = {sequence::left, sequence::right, sequence::up, sequence::erase_right,
+                                      sequence::erase_below};
+    for (int i = left; i <= erase_below; ++i)
         s.step_len[i] = terminfo_sequence(ti, single[i], 0, s.step[i], sizeof s.step[i]);
     for (int i = left; i <= up; ++i)
         s.by_n[i] = terminfo_has(ti, moves_by_n[i]);
@@ -41,9 +42,11 @@ void look_up_moves(screen_state& s)
 // ANSI moves by n itself; only erasing is kept as a sequence.
 void ansi_moves(screen_state& s)
 {
-    static const char erase_right[] = "\033[K";
+    static const char erase_right[] = "\033[K", erase_down[] = "\033[J";
     std::memcpy(s.step[erase], erase_right, sizeof erase_right - 1);
     s.step_len[erase] = sizeof erase_right - 1;
+    std::memcpy(s.step[erase_below], erase_down, sizeof erase_down - 1);
+    s.step_len[erase_below] = sizeof erase_down - 1;
     s.can_move = true;
 }
 
@@ -114,6 +117,12 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
     case cursor_move::erase_right:
         put_control(o, s.step[erase], s.step_len[erase]);
         return;
+    case cursor_move::erase_below:
+        if (s.step_len[erase_below] > 0)
+            put_control(o, s.step[erase_below], s.step_len[erase_below]);
+        else
+            put_control(o, s.step[erase], s.step_len[erase]);
+        return;
     case cursor_move::left:
         which = left;
         break;
@@ -177,7 +186,7 @@ int screen_write_line_again(screen_state& s, output_state& o)
     const char* bytes = nullptr;
     std::size_t len = 0;
     screen_move(s, o, cursor_move::row_start, 0);
-    screen_move(s, o, cursor_move::erase_right, 0);
+    screen_move(s, o, cursor_move::erase_below, 0);
     if (!output_current_line(o, bytes, len))
         return 0;
     put_control(o, bytes, len);

@@ -22,8 +22,8 @@ struct screen_state {
     bool moves_looked_up = false;
     bool can_move = false;
     bool by_n[3] = {};            // left, right, up: the entry can move by n
-    std::size_t step_len[4] = {}; // left, right, up, erase to the end of the row
-    char step[4][16];
+    std::size_t step_len[5] = {}; // left, right, up, erase to the end of the row, of the screen
+    char step[5][16];
     terminfo_state terminfo; // the entry the sequences come from
 };
 
@@ -55,10 +55,11 @@ bool screen_brackets_pastes(screen_state& s);
 // One of the line editor's moves; n cells or rows for left, right and up.
 void screen_move(screen_state& s, output_state& o, cursor_move how, int n);
 
-// The current line written again, from the start of the cursor's row, which
-// is erased first: after a stop, the prompt and what was typed behind it, as
-// the output kept them. The cells the line takes, or 0 when it was too long
-// to keep and is not written.
+// The current line written again, from the start of the cursor's row, with
+// that row and everything below it erased first (or that row alone, where
+// the terminal cannot erase below): after a stop or a resize, the prompt as
+// the output kept it. The cells it takes, or 0 when it was too long to keep
+// and is not written.
 int screen_write_line_again(screen_state& s, output_state& o);
 
 } // namespace vectores

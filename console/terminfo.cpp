@@ -70,6 +70,8 @@ const char* in_entry(const terminfo_state& ti, sequence which)
         return cursor_up;
     case sequence::erase_right:
         return clr_eol;
+    case sequence::erase_below:
+        return clr_eos;
     case sequence::left_by:
         return parm_left_cursor;
     case sequence::right_by:

@@ -59,6 +59,14 @@ class screen {
             for (int c = col_; c < width_; ++c)
                 cell(row_, c) = " ";
             break;
+        case cursor_move::erase_below:
+            for (int c = col_; c < width_; ++c)
+                cell(row_, c) = " ";
+            cells_.resize(std::min(cells_.size(), static_cast<std::size_t>(row_) + 1));
+            wrapped_.resize(cells_.size());
+            if (!wrapped_.empty())
+                wrapped_.back() = false;
+            break;
         }
     }
 
@@ -82,25 +90,79 @@ class screen {
     }
     std::pair<int, int> cursor() const { return {row_, pending_ ? col_ + 1 : col_}; }
 
-    // What a terminal that reflows does on a resize: the wrapped rows are one
-    // line again, cut anew at the new width, and the cursor stays after the
-    // same cell.
+    // What a terminal that reflows does on a resize (VTE, kitty): the rows
+    // that wrapped by themselves are one line again, cut anew at the new
+    // width; a row ended by a line end stays ended; the cursor stays after
+    // the same cell.
     void resize(int width)
     {
-        std::vector<std::string> all;
-        for (const auto& r : cells_)
-            for (const auto& c : r)
-                all.push_back(c);
-        int at = row_ * width_ + col_ + (pending_ ? 1 : 0);
-        while (!all.empty() && all.back() == " " && static_cast<int>(all.size()) > at)
-            all.pop_back();
-        width_ = width;
+        std::vector<std::vector<std::string>> lines;
+        std::size_t cursor_line = 0, cursor_at = 0;
+        for (std::size_t r = 0; r < cells_.size(); ++r) {
+            if (r == 0 || !wrapped_[r - 1])
+                lines.emplace_back();
+            if (static_cast<int>(r) == row_) {
+                cursor_line = lines.size() - 1;
+                cursor_at = lines.back().size() + static_cast<std::size_t>(col_ + (pending_ ? 1 : 0));
+            }
+            lines.back().insert(lines.back().end(), cells_[r].begin(), cells_[r].end());
+        }
+        if (row_ >= static_cast<int>(cells_.size())) { // the cursor on a row not written yet
+            cursor_line = lines.size();
+            cursor_at = static_cast<std::size_t>(col_);
+            lines.emplace_back();
+        }
         cells_.clear();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            cell(static_cast<int>(i) / width, static_cast<int>(i) % width) = all[i];
-        pending_ = at > 0 && at % width == 0;
-        row_ = pending_ ? at / width - 1 : at / width;
-        col_ = pending_ ? width - 1 : at % width;
+        wrapped_.clear();
+        width_ = width;
+        auto w = static_cast<std::size_t>(width);
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            std::vector<std::string>& line = lines[l];
+            std::size_t keep = l == cursor_line ? cursor_at : 0;
+            while (line.size() > keep && line.back() == " ")
+                line.pop_back();
+            int first = static_cast<int>(cells_.size());
+            std::size_t rows = std::max<std::size_t>(1, (line.size() + w - 1) / w);
+            for (std::size_t i = 0; i < rows; ++i) {
+                cell(first + static_cast<int>(i), 0);
+                wrapped_.back() = i + 1 < rows;
+            }
+            for (std::size_t i = 0; i < line.size(); ++i)
+                cell(first + static_cast<int>(i / w), static_cast<int>(i % w)) = line[i];
+            if (l == cursor_line) {
+                pending_ = cursor_at > 0 && cursor_at % w == 0;
+                row_ = first + static_cast<int>(pending_ ? cursor_at / w - 1 : cursor_at / w);
+                col_ = pending_ ? width - 1 : static_cast<int>(cursor_at % w);
+            }
+        }
+    }
+
+    // What tmux does: it reflows as above, but keeps the cursor on its row
+    // of the window, the rows above going into the history or coming back.
+    void resize_keeping_the_cursor_row(int width)
+    {
+        int row = row_;
+        resize(width);
+        for (; row_ > row; --row_) {
+            cells_.erase(cells_.begin());
+            wrapped_.erase(wrapped_.begin());
+        }
+        for (; row_ < row; ++row_) {
+            cells_.insert(cells_.begin(), std::vector<std::string>(static_cast<std::size_t>(width_), " "));
+            wrapped_.insert(wrapped_.begin(), false);
+        }
+    }
+
+    // What a terminal that does not reflow does (xterm, rxvt, st): each row
+    // keeps its cells, cut at the new width, and the cursor keeps its row
+    // and, as far as it can, its column.
+    void resize_keeping_rows(int width)
+    {
+        for (auto& r : cells_)
+            r.resize(static_cast<std::size_t>(width), " ");
+        width_ = width;
+        col_ = std::min(col_ + (pending_ ? 1 : 0), width - 1);
+        pending_ = false;
     }
 
     static void write_to(void* to, const char* b, std::size_t n) { static_cast<screen*>(to)->write({b, n}); }
@@ -110,8 +172,14 @@ class screen {
   private:
     void put(const std::string& ch, int cells)
     {
+        if (!pending_ && cells == 2 && col_ == width_ - 1) { // a wide one does not fit: the row wraps first
+            cell(row_, col_) = " ";
+            pending_ = true;
+        }
         if (pending_) {
             pending_ = false;
+            cell(row_, 0);
+            wrapped_[static_cast<std::size_t>(row_)] = true; // the row goes on in the next one
             col_ = 0;
             ++row_;
         }
@@ -126,8 +194,10 @@ class screen {
     }
     std::string& cell(int r, int c)
     {
-        while (static_cast<int>(cells_.size()) <= r)
+        while (static_cast<int>(cells_.size()) <= r) {
             cells_.emplace_back(width_, " ");
+            wrapped_.push_back(false);
+        }
         return cells_[r][c];
     }
 
@@ -135,6 +205,7 @@ class screen {
     int row_ = 0, col_ = 0;
     bool pending_ = false;
     std::vector<std::vector<std::string>> cells_;
+    std::vector<bool> wrapped_; // the row went on in the next by wrapping, not by a line end
 };
 
 // A prompt on the screen, and the editor and display behind it.
@@ -142,6 +213,8 @@ class Display : public ::testing::Test {
   protected:
     void start(int width, const std::string& prompt, int prompt_cells)
     {
+        prompt_ = prompt;
+        prompt_cells_ = prompt_cells;
         term = std::make_unique<screen>(width);
         term->write(prompt);
         ed = line_editor{};
@@ -164,6 +237,48 @@ class Display : public ::testing::Test {
         EXPECT_EQ(term->rows(), rows);
         EXPECT_EQ(term->cursor(), cursor);
     }
+    // The terminal resized, reflowing its rows or not, and what the editor
+    // then does, as after a stop: the prompt written again from the start
+    // of the cursor's row, everything below erased, the line drawn anew.
+    enum kind { reflows_keeping_the_cell, reflows_keeping_the_row, keeps_its_rows };
+    static constexpr kind every_kind[] = {reflows_keeping_the_cell, reflows_keeping_the_row, keeps_its_rows};
+    static const char* name_of(kind k)
+    {
+        return k == reflows_keeping_the_cell  ? "reflows, the cursor with its cell (VTE)"
+               : k == reflows_keeping_the_row ? "reflows, the cursor on its row (tmux)"
+                                              : "keeps its rows (xterm)";
+    }
+    void resize(int width, kind k)
+    {
+        if (k == reflows_keeping_the_cell)
+            term->resize(width);
+        else if (k == reflows_keeping_the_row)
+            term->resize_keeping_the_cursor_row(width);
+        else
+            term->resize_keeping_rows(width);
+        term->move(cursor_move::row_start, 0);
+        term->move(cursor_move::erase_below, 0);
+        term->write(prompt_);
+        display_restart(d, width, prompt_cells_);
+        display_draw(d, ed, sink);
+    }
+    // From the last row where the prompt starts: these rows and nothing
+    // below, and the cursor there (its row counted from that one). An older
+    // copy above may stay.
+    void expect_from_prompt(const std::vector<std::string>& rows, std::pair<int, int> cursor)
+    {
+        std::vector<std::string> all = term->rows();
+        std::size_t at = all.size();
+        while (at > 0 && all[at - 1].rfind(prompt_.substr(0, 5), 0) != 0)
+            --at;
+        ASSERT_GT(at, 0U) << "no row starts with the prompt";
+        std::vector<std::string> shown(all.begin() + static_cast<long>(at - 1), all.end());
+        EXPECT_EQ(shown, rows);
+        EXPECT_EQ(term->cursor(), std::make_pair(cursor.first + static_cast<int>(at - 1), cursor.second));
+    }
+
+    std::string prompt_;
+    int prompt_cells_ = 0;
 
     testing::locale_guard locale{"C.UTF-8"};
     std::unique_ptr<screen> term;
@@ -242,18 +357,75 @@ TEST_F(Display, WideCharactersTakeTwoCellsAndNeverStraddleTheMargin)
 
 TEST_F(Display, AResizeDrawsTheLineAgainWithTheCursorAfterTheSameCharacter)
 {
+    for (kind k : every_kind) {
+        SCOPED_TRACE(name_of(k));
+        start(20, "Elemento 1: ", 12);
+        type("abcdefghijklmno");
+        for (int i = 0; i < 5; ++i)
+            key(key_kind::left); // before the k
+        resize(10, k);
+        expect_from_prompt({"Elemento 1", ": abcdefgh", "ijklmno"}, {2, 2});
+        resize(40, k);
+        expect_from_prompt({"Elemento 1: abcdefghijklmno"}, {0, 22});
+    }
+}
+
+TEST_F(Display, NarrowedStepByStepTheLineStaysWhole)
+{
+    for (kind k : every_kind) {
+        SCOPED_TRACE(name_of(k));
+        start(80, "Ingrese el tama\xc3\xb1o que tendr\xc3\xa1n los vectores:   ", 46);
+        for (int i = 0; i < 6; ++i)
+            type("1234567890");
+        for (int i = 0; i < 15; ++i)
+            key(key_kind::left);
+        for (int width : {60, 50, 40, 30}) {
+            resize(width, k);
+            std::string all = "Ingrese el tama\xc3\xb1o que tendr\xc3\xa1n los vectores:   ";
+            std::string line;
+            for (int i = 0; i < 6; ++i)
+                line += "1234567890";
+            // The prompt's 46 cells and the line's 60, cut at the width.
+            std::vector<std::string> rows;
+            std::vector<std::string> cells;
+            for (std::size_t i = 0; i < all.size();) {
+                std::size_t n = (static_cast<unsigned char>(all[i]) & 0xE0) == 0xC0 ? 2 : 1;
+                cells.push_back(all.substr(i, n));
+                i += n;
+            }
+            for (char c : line)
+                cells.emplace_back(1, c);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (i % static_cast<std::size_t>(width) == 0)
+                    rows.emplace_back();
+                rows.back() += cells[i];
+            }
+            for (std::string& r : rows)
+                r.erase(r.find_last_not_of(' ') + 1);
+            int at = 46 + 45; // after the 45th digit
+            expect_from_prompt(rows, {at / width, at % width});
+        }
+    }
+}
+
+TEST_F(Display, APromptEndingAtTheMarginKeepsTheLineOnTheNextRow)
+{
+    start(20, "12345678901234567890", 20);
+    type("12");
+    key(key_kind::control, "\x7f");
+    key(key_kind::control, "\x7f");
+    type("5");
+    key(key_kind::control, "\x7f");
+    type("7");
+    expect({"12345678901234567890", "7"}, {1, 1}); // no row left empty above it
+}
+
+TEST_F(Display, ALineFillingItsRowIsOneLineForATerminalThatReflows)
+{
     start(20, "Elemento 1: ", 12);
-    type("abcdefghijklmno");
-    for (int i = 0; i < 5; ++i)
-        key(key_kind::left); // before the k
-    term->resize(10);
-    display_resized(d, 10);
-    display_draw(d, ed, sink);
-    expect({"Elemento 1", ": abcdefgh", "ijklmno"}, {2, 2});
-    term->resize(40);
-    display_resized(d, 40);
-    display_draw(d, ed, sink);
-    expect({"Elemento 1: abcdefghijklmno"}, {0, 22});
+    type("12345678"); // the row is full: the cursor waits on its last column
+    resize(30, reflows_keeping_the_cell);
+    expect({"Elemento 1: 12345678"}, {0, 20}); // one copy: the row was wrapped, not ended
 }
 
 TEST_F(Display, WhatWouldNotShowAsItselfIsDrawnAsAQuestionMark)
@@ -283,7 +455,7 @@ TEST_F(Display, AfterAResumeTheLineIsDrawnAgainBehindThePrompt)
     type("42");
     term->move(cursor_move::next_row, 0); // where the shell leaves the cursor after fg
     term->write("Elemento 1: ");
-    display_restart(d, 12);
+    display_restart(d, 20, 12);
     display_draw(d, ed, sink);
     expect({"Elemento 1: 42", "Elemento 1: 42"}, {1, 14});
 }

@@ -182,6 +182,39 @@ def test_stop_and_fg_draw_the_line_again(program):
             raise ScreenError("the settings changed")
 
 
+def test_resized_while_stopped_the_line_is_drawn_for_the_new_width(program):
+    """A stopped job is told of no resize: after fg the width is read again."""
+    digits = "1234567890" * 6
+    with Shell() as sh:
+        t = sh.term
+        sh.run("clear")
+        sh.run(quoted(program), wait_for=LENGTH.strip())
+        t.type(digits)
+        t.wait_for(digits[-10:])
+        t.key("C-z")
+        t.wait_for("Stopped")
+        t.resize(40)
+        sh.run("fg")
+        whole = LENGTH + digits
+        rows = [whole[i:i + 40] for i in range(0, len(whole), 40)]
+
+        def drawn():
+            shown = t.screen()
+            starts = [i for i, line in enumerate(shown) if line.startswith(LENGTH[:20])]
+            if not starts:
+                return False
+            at = starts[-1]
+            below = shown[at:at + len(rows) + 1]
+            return below[:len(rows)] == [r.rstrip() for r in rows] and not any(below[len(rows):]) \
+                and t.cursor() == (len(whole) % 40, at + len(rows) - 1)
+        t.wait_until(drawn, "the prompt and the line wrapped at 40 columns")
+        prompt_row = t.cursor()[1] - (len(rows) - 1)
+        t.key("Home")  # moved by the new width's rows and columns
+        t.wait_until(lambda: t.cursor() == (len(LENGTH) % 40, prompt_row + 1), "the cursor at the line's start")
+        t.key("C-c")
+        t.wait_for("$")
+
+
 def test_pasted_lines_feed_the_numbers_and_every_pause_waits(program):
     with Run(program) as r:
         t = r.term

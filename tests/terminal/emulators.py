@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""vectores on a terminal that does not reflow its rows on a resize, as
+xterm, rxvt and st do not: the program on a pseudo-terminal, its bytes fed
+to pyte (whose Screen.resize keeps the rows and the cursor as they are), and
+the pseudo-terminal resized as a window is.
+
+    emulators.py --list           the names of the tests
+    emulators.py PROGRAM NAME     runs one test against the built program
+"""
+
+import fcntl
+import os
+import pty
+import select
+import struct
+import sys
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
+from term import ScreenError  # noqa: E402
+from program import LENGTH  # noqa: E402
+
+try:
+    import pyte
+except ImportError:  # Debian's python3-pyte, for a python3 that is not Debian's own
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import pyte
+
+WIDTH, HEIGHT = 80, 25
+
+
+class Emulated:
+    """The program on a pseudo-terminal of ours, drawn by pyte."""
+
+    def __init__(self, program):
+        self.screen = pyte.Screen(WIDTH, HEIGHT)
+        self.stream = pyte.ByteStream(self.screen)
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execve(program, [program], {"PATH": "/usr/bin:/bin", "TERM": "xterm", "LC_ALL": "C.UTF-8"})
+        self.size(WIDTH)
+
+    def size(self, width):
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", HEIGHT, width, 0, 0))
+
+    def pump(self, until, what, deadline=5.0):
+        end = time.monotonic() + deadline
+        while not until():
+            left = end - time.monotonic()
+            if left <= 0:
+                raise ScreenError(f"waited {deadline} s for {what}\n{self.dump()}")
+            if select.select([self.fd], [], [], min(left, 0.05))[0]:
+                self.stream.feed(os.read(self.fd, 65536))
+
+    def rows(self):
+        return [line.rstrip() for line in self.screen.display]
+
+    def dump(self):
+        lines = "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(self.rows()))
+        return f"--- screen (cursor {self.screen.cursor.x}, {self.screen.cursor.y}) ---\n{lines}\n--- end ---"
+
+    def type(self, data):
+        os.write(self.fd, data)
+
+    def resize(self, width):
+        """The window made `width` columns wide: the emulator keeps its rows as
+        they were, and the program is told."""
+        self.screen.resize(HEIGHT, width)
+        self.size(width)
+
+    def close(self):
+        try:
+            os.kill(self.pid, 9)
+            os.waitpid(self.pid, 0)
+        except OSError:
+            pass
+        os.close(self.fd)
+
+
+def from_the_prompt(e, prompt, rows, cursor):
+    """True when, from the last row that starts with the prompt, the screen
+    holds exactly `rows`, nothing below, and the cursor at `cursor` (column,
+    row counted from that row). An older copy above may stay."""
+    shown = e.rows()
+    starts = [i for i, line in enumerate(shown) if line.startswith(prompt[:20])]
+    if not starts:
+        return False
+    at = starts[-1]
+    below = shown[at:]
+    while below and not below[-1]:
+        below.pop()
+    return below == rows and (e.screen.cursor.x, e.screen.cursor.y - at) == cursor
+
+
+def cut(text, width):
+    return [text[i:i + width].rstrip() for i in range(0, len(text), width)]
+
+
+def test_resize_on_a_terminal_that_keeps_its_rows(program):
+    """60 digits behind the 46-column length prompt, the cursor 15 from the
+    end, and the window narrowed step by step, then widened again: each
+    time, the prompt and the line wrapped at the new width, the cursor after
+    the same digit."""
+    e = Emulated(program)
+    try:
+        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+        digits = "1234567890" * 6
+        e.type(digits.encode())
+        e.type(b"\x1b[D" * 15)
+        whole = LENGTH + digits
+        at = len(LENGTH) + 45
+        e.pump(lambda: from_the_prompt(e, LENGTH, cut(whole, WIDTH), (at % WIDTH, at // WIDTH)), "the line")
+        for width in (60, 50, 40, 30, 70):
+            e.resize(width)
+            expected = cut(whole, width)
+            e.pump(lambda: from_the_prompt(e, LENGTH, expected, (at % width, at // width)),
+                   f"the line drawn again at {width} columns")
+        e.type(b"\x05\x15" + b"3\r")  # the line killed and another typed: what is shown is what is held
+        e.pump(lambda: any("vector 1--->" in line for line in e.rows()), "the length taken")
+    finally:
+        e.close()
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(globals()))

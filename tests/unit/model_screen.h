@@ -1,0 +1,208 @@
+// A terminal's screen for the tests, the way real ones keep it: rows of
+// cells, the wrap pending at the right margin, wide characters, and the
+// three ways terminals take a resize.
+#pragma once
+
+#include "console/cursor_move.h"
+#include "console/line_display.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace vectores::testing {
+
+// A terminal's screen, the way xterm and tmux keep it: rows of cells, and a
+// cursor that, after writing the last column, waits there until the next
+// character wraps it.
+class screen {
+  public:
+    explicit screen(int width) : width_(width) {}
+
+    void write(const std::string& text)
+    {
+        for (std::size_t i = 0; i < text.size();) {
+            wchar_t wc = 0;
+            std::mbstate_t state{};
+            std::size_t n = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
+            int cells = ::wcwidth(wc) == 2 ? 2 : 1;
+            put(text.substr(i, n), cells);
+            i += n;
+        }
+    }
+
+    void move(cursor_move how, int n)
+    {
+        pending_ = false;
+        switch (how) {
+        case cursor_move::left:
+            col_ = std::max(0, col_ - n);
+            break;
+        case cursor_move::right:
+            col_ = std::min(width_ - 1, col_ + n);
+            break;
+        case cursor_move::up:
+            row_ = std::max(0, row_ - n);
+            break;
+        case cursor_move::row_start:
+            col_ = 0;
+            break;
+        case cursor_move::next_row:
+            col_ = 0;
+            ++row_;
+            break;
+        case cursor_move::erase_right:
+            for (int c = col_; c < width_; ++c)
+                cell(row_, c) = " ";
+            break;
+        case cursor_move::erase_below:
+            for (int c = col_; c < width_; ++c)
+                cell(row_, c) = " ";
+            cells_.resize(std::min(cells_.size(), static_cast<std::size_t>(row_) + 1));
+            wrapped_.resize(cells_.size());
+            if (!wrapped_.empty())
+                wrapped_.back() = false;
+            break;
+        }
+    }
+
+    // The rows as text, without trailing blanks, and the cursor as
+    // (row, column); a pending wrap shows as one column past the last.
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : cells_) {
+            std::string line;
+            for (const auto& c : r)
+                line += c;
+            line.erase(line.find_last_not_of(' ') + 1);
+            out.push_back(line);
+        }
+        while (!out.empty() && out.back().empty() && static_cast<int>(out.size()) > row_ + 1)
+            out.pop_back();
+        while (static_cast<int>(out.size()) < row_ + 1)
+            out.emplace_back(); // the cursor's row, still empty
+        return out;
+    }
+    std::pair<int, int> cursor() const { return {row_, pending_ ? col_ + 1 : col_}; }
+
+    // What a terminal that reflows does on a resize (VTE, kitty): the rows
+    // that wrapped by themselves are one line again, cut anew at the new
+    // width; a row ended by a line end stays ended; the cursor stays after
+    // the same cell.
+    void resize(int width)
+    {
+        std::vector<std::vector<std::string>> lines;
+        std::size_t cursor_line = 0, cursor_at = 0;
+        for (std::size_t r = 0; r < cells_.size(); ++r) {
+            if (r == 0 || !wrapped_[r - 1])
+                lines.emplace_back();
+            if (static_cast<int>(r) == row_) {
+                cursor_line = lines.size() - 1;
+                cursor_at = lines.back().size() + static_cast<std::size_t>(col_ + (pending_ ? 1 : 0));
+            }
+            lines.back().insert(lines.back().end(), cells_[r].begin(), cells_[r].end());
+        }
+        if (row_ >= static_cast<int>(cells_.size())) { // the cursor on a row not written yet
+            cursor_line = lines.size();
+            cursor_at = static_cast<std::size_t>(col_);
+            lines.emplace_back();
+        }
+        cells_.clear();
+        wrapped_.clear();
+        width_ = width;
+        auto w = static_cast<std::size_t>(width);
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            std::vector<std::string>& line = lines[l];
+            std::size_t keep = l == cursor_line ? cursor_at : 0;
+            while (line.size() > keep && line.back() == " ")
+                line.pop_back();
+            int first = static_cast<int>(cells_.size());
+            std::size_t rows = std::max<std::size_t>(1, (line.size() + w - 1) / w);
+            for (std::size_t i = 0; i < rows; ++i) {
+                cell(first + static_cast<int>(i), 0);
+                wrapped_.back() = i + 1 < rows;
+            }
+            for (std::size_t i = 0; i < line.size(); ++i)
+                cell(first + static_cast<int>(i / w), static_cast<int>(i % w)) = line[i];
+            if (l == cursor_line) {
+                pending_ = cursor_at > 0 && cursor_at % w == 0;
+                row_ = first + static_cast<int>(pending_ ? cursor_at / w - 1 : cursor_at / w);
+                col_ = pending_ ? width - 1 : static_cast<int>(cursor_at % w);
+            }
+        }
+    }
+
+    // What tmux does: it reflows as above, but keeps the cursor on its row
+    // of the window, the rows above going into the history or coming back.
+    void resize_keeping_the_cursor_row(int width)
+    {
+        int row = row_;
+        resize(width);
+        for (; row_ > row; --row_) {
+            cells_.erase(cells_.begin());
+            wrapped_.erase(wrapped_.begin());
+        }
+        for (; row_ < row; ++row_) {
+            cells_.insert(cells_.begin(), std::vector<std::string>(static_cast<std::size_t>(width_), " "));
+            wrapped_.insert(wrapped_.begin(), false);
+        }
+    }
+
+    // What a terminal that does not reflow does (xterm, rxvt, st): each row
+    // keeps its cells, cut at the new width, and the cursor keeps its row
+    // and, as far as it can, its column.
+    void resize_keeping_rows(int width)
+    {
+        for (auto& r : cells_)
+            r.resize(static_cast<std::size_t>(width), " ");
+        width_ = width;
+        col_ = std::min(col_ + (pending_ ? 1 : 0), width - 1);
+        pending_ = false;
+    }
+
+    static void write_to(void* to, const char* b, std::size_t n) { static_cast<screen*>(to)->write({b, n}); }
+    static void move_on(void* to, cursor_move how, int n) { static_cast<screen*>(to)->move(how, n); }
+    static display_sink sink_for(screen& s) { return {&s, write_to, move_on}; }
+
+  private:
+    void put(const std::string& ch, int cells)
+    {
+        if (!pending_ && cells == 2 && col_ == width_ - 1) { // a wide one does not fit: the row wraps first
+            cell(row_, col_) = " ";
+            pending_ = true;
+        }
+        if (pending_) {
+            pending_ = false;
+            cell(row_, 0);
+            wrapped_[static_cast<std::size_t>(row_)] = true; // the row goes on in the next one
+            col_ = 0;
+            ++row_;
+        }
+        cell(row_, col_) = ch;
+        if (cells == 2)
+            cell(row_, col_ + 1) = "";
+        col_ += cells;
+        if (col_ >= width_) {
+            col_ = width_ - 1;
+            pending_ = true;
+        }
+    }
+    std::string& cell(int r, int c)
+    {
+        while (static_cast<int>(cells_.size()) <= r) {
+            cells_.emplace_back(width_, " ");
+            wrapped_.push_back(false);
+        }
+        return cells_[r][c];
+    }
+
+    int width_;
+    int row_ = 0, col_ = 0;
+    bool pending_ = false;
+    std::vector<std::vector<std::string>> cells_;
+    std::vector<bool> wrapped_; // the row went on in the next by wrapping, not by a line end
+};
+
+} // namespace vectores::testing

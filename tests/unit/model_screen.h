@@ -136,9 +136,10 @@ class screen {
 
     // What tmux does: it reflows as above, but keeps the cursor on its row
     // of the window, the rows above going into the history or coming back.
+    // (The history is a hundred rows, as in the terminal tests' tmux.)
     void resize_keeping_the_cursor_row(int width)
     {
-        int row = row_;
+        int row = std::min(row_, 100);
         resize(width);
         for (; row_ > row; --row_) {
             cells_.erase(cells_.begin());
@@ -147,6 +148,11 @@ class screen {
         for (; row_ < row; ++row_) {
             cells_.insert(cells_.begin(), std::vector<std::string>(static_cast<std::size_t>(width_), " "));
             wrapped_.insert(wrapped_.begin(), false);
+        }
+        while (cells_.size() > 200 && row_ > 0) {
+            cells_.erase(cells_.begin());
+            wrapped_.erase(wrapped_.begin());
+            --row_;
         }
     }
 

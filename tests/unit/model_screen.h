@@ -136,10 +136,10 @@ class screen {
 
     // What tmux does: it reflows as above, but keeps the cursor on its row
     // of the window, the rows above going into the history or coming back.
-    // (The history is a hundred rows, as in the terminal tests' tmux.)
+    // (It keeps 25 rows above the cursor, and 50 in all: a window's worth.)
     void resize_keeping_the_cursor_row(int width)
     {
-        int row = std::min(row_, 100);
+        int row = std::min(row_, 25);
         resize(width);
         for (; row_ > row; --row_) {
             cells_.erase(cells_.begin());
@@ -149,7 +149,7 @@ class screen {
             cells_.insert(cells_.begin(), std::vector<std::string>(static_cast<std::size_t>(width_), " "));
             wrapped_.insert(wrapped_.begin(), false);
         }
-        while (cells_.size() > 200 && row_ > 0) {
+        while (cells_.size() > 50 && row_ > 0) {
             cells_.erase(cells_.begin());
             wrapped_.erase(wrapped_.begin());
             --row_;

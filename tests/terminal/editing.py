@@ -160,6 +160,77 @@ def test_resize_while_editing(program):
         r.settings_kept()
 
 
+def shows_from_the_prompt(t, rows, cursor):
+    """From the last row where the prompt starts: exactly these rows and
+    nothing below, and the cursor at (column, row counted from there). An
+    older copy above may stay."""
+    shown = t.screen()
+    starts = [i for i, line in enumerate(shown) if line.startswith(PROMPT[:20])]
+    if not starts:
+        return False
+    at = starts[-1]
+    below = shown[at:]
+    while below and not below[-1]:
+        below.pop()
+    return below == rows and t.cursor() == (cursor[0], at + cursor[1])
+
+
+def test_narrowed_step_by_step_the_line_stays_the_line(program):
+    """tmux reflows and keeps the cursor's row: from 80 columns down to 30,
+    each width shows the prompt and the line cut at it, no stale row of
+    digits, the cursor after the same digit."""
+    with Run(program) as r:
+        t = r.term
+        digits = "1234567890" * 6
+        r.answer_length(digits)
+        for _ in range(15):
+            t.key("Left")
+        at = len(PROMPT) + 45
+        for width in (60, 50, 40, 30):
+            t.resize(width)
+            rows = [line.rstrip() for line in wrapped(PROMPT + digits, width)]
+            t.wait_until(lambda: shows_from_the_prompt(t, rows, (at % width, at // width)),
+                         f"the line cut at {width} columns")
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_a_line_that_fills_its_row_stays_one_line_when_widened(program):
+    """The 46-column prompt and 34 digits fill the 80-column row exactly,
+    and the row is left as a wrapped one, not ended: widened to 100, the line
+    is drawn once more where the cursor is, and edited there."""
+    with Run(program) as r:
+        t = r.term
+        digits = ("1234567890" * 4)[:34]
+        r.answer_length(digits)
+        t.wait_for(PROMPT + digits)
+        t.resize(100)
+        # tmux keeps the cursor's row: the row it joined may stay above as
+        # an old copy; from the prompt's last row, the line is the line.
+        t.wait_until(lambda: shows_from_the_prompt(t, [PROMPT + digits], (80, 0)), "the line at 100 columns")
+        t.key("BSpace")
+        t.wait_until(lambda: shows_from_the_prompt(t, [PROMPT + digits[:-1]], (79, 0)), "one digit erased")
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_a_prompt_ending_at_the_margin_keeps_its_line_below_it(program):
+    """On a 46-column terminal the length prompt fills its row: emptying the
+    line and typing again never leaves an empty row between them."""
+    with Run(program) as r:
+        t = r.term
+        t.resize(46)
+        t.wait_for(PROMPT.strip()[:20])
+        for keys in ("12", "BSpace", "BSpace", "5", "BSpace", "7"):
+            if keys == "BSpace":
+                t.key(keys)
+            else:
+                t.type(keys)
+        t.wait_until(lambda: shows_from_the_prompt(t, [PROMPT.rstrip(), "7"], (1, 1)), "the 7 right below the prompt")
+        t.key("C-c")
+        r.settings_kept()
+
+
 def test_stop_and_fg_draw_the_line_again(program):
     with Shell() as sh:
         t = sh.term

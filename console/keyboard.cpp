@@ -133,10 +133,12 @@ bool keyboard_for_editing(keyboard_state& k, int paste_fd)
     return k.whole_run;
 }
 
-void getch(keyboard_state& k, output_state& o, screen_state& s)
+namespace {
+
+// The wait itself, out of getch, which every pause of a run into a file
+// passes through and leaves at once.
+[[gnu::noinline]] void wait_for_the_key(keyboard_state& k, output_state& o, screen_state& s)
 {
-    if (!output_to_terminal(o) || output_failed(o) || k.fd < 0)
-        return; // nobody to wait for: what is written can wait for the next write
     flush(o);
     bool waited_out = false;
     for (;;) {
@@ -164,6 +166,15 @@ void getch(keyboard_state& k, output_state& o, screen_state& s)
         // now, cannot have it back.
         key_queue_clear(k.queue);
     }
+}
+
+} // namespace
+
+void getch(keyboard_state& k, output_state& o, screen_state& s)
+{
+    if (!output_to_terminal(o) || output_failed(o) || k.fd < 0)
+        return; // nobody to wait for: what is written can wait for the next write
+    wait_for_the_key(k, o, s);
 }
 
 key_event next_key(keyboard_state& k, input_key& key)

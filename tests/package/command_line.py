@@ -62,6 +62,7 @@ OPTION_CASES = [
     (["--", "--help"], 2, "", OPERAND.format("--help")),
     (["--"], 0, LENGTH, ENDED),                     # the run itself, with no input
     (["--bog\x1b[2J"], 2, "", UNKNOWN.format("--bog?[2J")),  # no argument drives the terminal
+    (["--bog\x7f"], 2, "", UNKNOWN.format("--bog?")),          # DEL is a control character too
 ]
 
 
@@ -106,6 +107,38 @@ def test_write_errors_are_said(program, source, build):
     done = subprocess.run(f"exec {shlex.quote(program)} --version >&-", shell=True, stderr=subprocess.PIPE, timeout=10)
     if done.returncode != 1 or done.stderr.decode() != "vectores: error de escritura: descriptor de archivo no válido\n":
         raise Failure(f"closed output: status {done.returncode}, stderr {done.stderr!r}")
+
+
+# Each message of the write-error table, by the error the first write gets:
+# (how the error is made, what the program says).
+WRITE_ERRORS = [
+    ("EFBIG", "archivo demasiado grande"),      # a file size limit, SIGXFSZ ignored
+    ("EDQUOT", "se ha excedido la cuota de disco"),
+    ("EIO", "error de entrada/salida"),
+]
+
+
+def test_write_error_messages(program, source, build):
+    import resource
+    import signal
+    wrong = []
+    for error, said in WRITE_ERRORS:
+        with tempfile.TemporaryFile() as out:
+            if error == "EFBIG":
+                def limited():
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+                done = subprocess.run([program, "--version"], stdout=out, stderr=subprocess.PIPE,
+                                      preexec_fn=limited, timeout=10)
+            else:  # the first write fails so; the complaint, the second, goes out
+                done = subprocess.run(["strace", "-o", "/dev/null", "-e", f"inject=write:error={error}:when=1",
+                                       program, "--version"], stdout=out, stderr=subprocess.PIPE,
+                                      env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"), timeout=10)
+        expected = f"vectores: error de escritura: {said}\n"
+        if done.returncode != 1 or done.stderr.decode() != expected:
+            wrong.append(f"{error}: status {done.returncode}, stderr {done.stderr.decode()!r}")
+    if wrong:
+        raise Failure("\n".join(wrong))
 
 
 def test_help_touches_no_terminal(program, source, build):

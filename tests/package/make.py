@@ -272,6 +272,9 @@ FAKE_TOOLS = {
     # Installed: the packages named in the file "installed".
     "dpkg-query": '#!/bin/sh\nfor p in "$@"; do :; done\n'
                   'grep -qx "$p" "$(dirname "$0")/../installed" && echo "install ok installed" || exit 1\n',
+    # The status of each package as the file "statuses" says it, "pkg status".
+    "dpkg-query-statuses": '#!/bin/sh\nfor p in "$@"; do :; done\n'
+                           'sed -n "s/^$p //p" "$(dirname "$0")/../statuses" | grep . || exit 1\n',
     "apt-get": '#!/bin/sh\necho "apt-get $*" >> "$(dirname "$0")/../ran"\n',
     "sudo": '#!/bin/sh\necho "sudo" >> "$(dirname "$0")/../ran"\nexec "$@"\n',
     "cmake": "#!/bin/sh\n",
@@ -296,6 +299,13 @@ NEED_CASES = [
     ("told_not_to_install", ["dpkg-query", "apt-get", "sudo"], True, ["libfoo-dev", "libbar-dev"], 1,
      ["Faltan los paquetes libbar-dev (con NEED_PACKAGES=no no se instala ninguno)"], []),
     ("told_not_to_install_none_missing", ["dpkg-query", "apt-get"], True, ["libfoo-dev"], 0, [], []),
+    # A status other than "install ok installed" is a package missing.
+    ("not_installed_or_half", ["dpkg-query-statuses", "apt-get"], True, ["libfoo-dev", "libbar-dev", "libbaz-dev"],
+     0, ["Faltan los paquetes libbar-dev libbaz-dev;"],
+     ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends libbar-dev libbaz-dev"]),
+    # dpkg-query without apt-get: not a machine it can install on.
+    ("dpkg_without_apt", ["dpkg-query"], True, ["cmake", "libfoo-dev"], 1,
+     ["compruebe que tiene el equivalente de: libfoo-dev", "el equivalente de: cmake"], []),
 ]
 # What the environment says besides PATH, for the cases named.
 NEED_ENVIRONMENT = {"told_not_to_install": ["NEED_PACKAGES=no"], "told_not_to_install_none_missing": ["NEED_PACKAGES=no"]}
@@ -310,15 +320,19 @@ def test_need_packages(program, source, build):
             os.chmod(machine, 0o777)
             bin_dir = os.path.join(machine, "bin")
             os.mkdir(bin_dir)
-            for tool in ("sh", "id", "grep", "dirname"):
+            for tool in ("sh", "id", "grep", "dirname", "sed"):
                 os.symlink(subprocess.run(["sh", "-c", f"command -v {tool}"], capture_output=True,
                                           text=True).stdout.strip(), os.path.join(bin_dir, tool))
             for tool in tools:
-                with open(os.path.join(bin_dir, tool), "w") as f:
+                as_tool = tool.split("-statuses")[0]  # the variant stands in for the tool itself
+                with open(os.path.join(bin_dir, as_tool), "w") as f:
                     f.write(FAKE_TOOLS[tool])
-                os.chmod(os.path.join(bin_dir, tool), 0o755)
+                os.chmod(os.path.join(bin_dir, as_tool), 0o755)
             with open(os.path.join(machine, "installed"), "w") as f:
                 f.write("libfoo-dev\n")
+            with open(os.path.join(machine, "statuses"), "w") as f:
+                f.write("libfoo-dev install ok installed\nlibbar-dev unknown ok not-installed\n"
+                        "libbaz-dev install ok half-installed\n")
             open(os.path.join(machine, "ran"), "w").close()
             os.chmod(os.path.join(machine, "ran"), 0o666)
             # A copy that any user can read, wherever the sources are.

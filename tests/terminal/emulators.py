@@ -35,12 +35,12 @@ WIDTH, HEIGHT = 80, 25
 class Emulated:
     """The program on a pseudo-terminal of ours, drawn by pyte."""
 
-    def __init__(self, program):
+    def __init__(self, program, term="xterm"):
         self.screen = pyte.Screen(WIDTH, HEIGHT)
         self.stream = pyte.ByteStream(self.screen)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execve(program, [program], {"PATH": "/usr/bin:/bin", "TERM": "xterm", "LC_ALL": "C.UTF-8"})
+            os.execve(program, [program], {"PATH": "/usr/bin:/bin", "TERM": term, "LC_ALL": "C.UTF-8"})
         self.size(WIDTH)
 
     def size(self, width):
@@ -120,6 +120,18 @@ def test_resize_on_a_terminal_that_keeps_its_rows(program):
                    f"the line drawn again at {width} columns")
         e.type(b"\x05\x15" + b"3\r")  # the line killed and another typed: what is shown is what is held
         e.pump(lambda: any("vector 1--->" in line for line in e.rows()), "the length taken")
+    finally:
+        e.close()
+
+
+def test_ansi_moves_for_a_terminal_with_no_entry(program):
+    """TERM names no entry: the editor moves the cursor with ANSI's own
+    sequences, which every current terminal knows."""
+    e = Emulated(program, term="vectores-no-such-terminal")
+    try:
+        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+        e.type(b"12\x1b[D3")
+        e.pump(lambda: e.rows()[0] == LENGTH + "132" and e.screen.cursor.x == len(LENGTH) + 2, "132, the cursor after 3")
     finally:
         e.close()
 

@@ -228,6 +228,58 @@ def dumb_terminal_test(term, entry=None):
 test_dumb_terminal_gets_no_escape_sequence = dumb_terminal_test("dumb")
 test_terminal_unset_gets_no_escape_sequence = dumb_terminal_test(None)
 test_terminal_that_cannot_clear_gets_no_escape_sequence = dumb_terminal_test("vectores-noclear", NO_CLEAR_ENTRY)
+test_terminal_set_but_empty_gets_no_escape_sequence = dumb_terminal_test("")
+
+
+def test_paste_mode_and_clear_as_the_entry_has_them(program):
+    """TERM=xterm: bracketed paste asked for once and ended once, at the end
+    of the run; each screen cleared with the entry's clear and nothing more
+    (its E3, ESC [ 3 J, would wipe the scrollback)."""
+    p = Pty(program, "xterm")
+    p.wait_for("vectores:")
+    p.run_through()
+    status = p.finish()
+    on, off = p.seen.count(b"\x1b[?2004h"), p.seen.count(b"\x1b[?2004l")
+    if status != 0 or (on, off) != (1, 1) or p.seen.rfind(b"\x1b[?2004l") < p.seen.rfind(b"ADICION"):
+        raise ScreenError(f"status {status}, paste mode on {on} and off {off} times, or off before the end")
+    if p.seen.count(b"\x1b[H\x1b[2J") != 6 or b"\x1b[3J" in p.seen:
+        raise ScreenError(f"the clears are not the entry's six: {p.seen[:200]!r}")
+
+
+def test_paste_mode_ended_by_an_ending_signal(program):
+    p = Pty(program, "xterm")
+    p.wait_for("vectores:")  # written after paste mode was asked for
+    os.kill(p.pid, 15)
+    _, status = os.waitpid(p.pid, 0)
+    try:
+        while True:
+            chunk = os.read(p.fd, 4096)
+            if not chunk:
+                break
+            p.seen += chunk
+    except OSError:
+        pass
+    os.close(p.fd)
+    if not os.WIFSIGNALED(status) or not p.seen.endswith(b"\x1b[?2004l"):
+        raise ScreenError(f"status {status}, the last bytes {p.seen[-40:]!r}")
+
+
+def test_terminfo_library_by_its_runtime_name(program):
+    """The library a user's machine has, libtinfo.so.6, not the development
+    link libtinfo.so, which only a build machine has."""
+    with tempfile.NamedTemporaryFile() as trace:
+        leader, follower = pty.openpty()
+        try:
+            done = subprocess.run(["setsid", "strace", "-f", "-e", "trace=openat", "-o", trace.name, program],
+                                  stdin=subprocess.DEVNULL, stdout=follower, stderr=subprocess.DEVNULL,
+                                  env=dict(os.environ, TERM="xterm", ASAN_OPTIONS="detect_leaks=0"), timeout=10)
+        finally:
+            os.close(leader)
+            os.close(follower)
+        calls = open(trace.name).read()
+    opened = [line for line in calls.splitlines() if "libtinfo" in line and "= -1" not in line]
+    if done.returncode != 0 or not opened or not all("libtinfo.so.6" in line for line in opened):
+        raise ScreenError(f"status {done.returncode}, libtinfo opened as: {opened}")
 
 
 def test_terminfo_is_loaded_for_a_terminal_that_can_clear(program):

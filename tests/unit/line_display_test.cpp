@@ -129,6 +129,15 @@ TEST_F(Display, ALongLineWrapsAndIsEditedAcrossTheWrap)
     expect({"Elemento 1:"}, {0, 12});
 }
 
+TEST_F(Display, ALineShortenedByARowLeavesNothingOnThatRow)
+{
+    start(20, "Elemento 1: ", 12);
+    type("abcdefghijklmnopqrst"); // 32 cells: two rows
+    expect({"Elemento 1: abcdefgh", "ijklmnopqrst"}, {1, 12});
+    key(key_kind::control, "\x15");
+    expect({"Elemento 1:"}, {0, 12}); // the second row erased too
+}
+
 TEST_F(Display, ALineEndingAtTheMarginEndsWithNoEmptyRow)
 {
     start(20, "Elemento 1: ", 12);

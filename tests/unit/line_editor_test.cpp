@@ -95,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"delete", "123\x01\x1b[3~", "23", 0},
     edit_case{"delete_at_the_end", "1\x1b[3~", "1", 1, edit::unchanged},
     edit_case{"delete_as_st_sends_it", "123\x01\x1b[P", "23", 0},
+    edit_case{"right_over_a_character_of_two_bytes", "ñ1\x01\x1b[C", "ñ1", 2, edit::changed},
+    edit_case{"home_end_as_rxvt_sends_them", "23\x1b[7~1\x1b[8~4", "1234", 4},
+    edit_case{"page_up_does_nothing", "12\x01\x1b[5~", "12", 0, edit::unchanged},
     edit_case{"ctrl_u_kills_to_the_start", "12 34\x1b[D\x15", "4", 0},
     edit_case{"ctrl_k_kills_to_the_end", "12 34\x01\x1b[C\x0b", "1", 1},
     edit_case{"ctrl_w_erases_a_word", "12 34  \x17", "12 ", 3},
@@ -129,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"printable_stty_erase_erases", "45#", "4", 1, edit::changed, "C.UTF-8", hash_erases},
     edit_case{"stty_eof", "\x18", "", 0, edit::end_of_input, "C.UTF-8", x_ends_input},
     edit_case{"ctrl_d_when_eof_is_another_key", "\x04", "", 0, edit::unchanged, "C.UTF-8", x_ends_input},
+    edit_case{"ctrl_u_kills_when_stty_kill_is_another_key", "12 34\x1b[D\x15", "4", 0, edit::changed, "C.UTF-8",
+              x_kills},
     edit_case{"all_switched_off_keeps_the_keys", "12\x7f\x15", "", 0, edit::changed, "C.UTF-8", nothing_set}),
     [](const ::testing::TestParamInfo<edit_case>& info) { return std::string(info.param.name); });
 // clang-format on
@@ -169,6 +174,17 @@ TEST_F(LineEditorRun, UpAndDownWalkThroughTheLinesEnteredEarlier)
     type(ed, "\x1b[B\x1b[B");
     EXPECT_EQ(line(), "7"); // back to what was being typed
     EXPECT_EQ(type(ed, "\x1b[B"), edit::unchanged);
+}
+
+TEST_F(LineEditorRun, ALineThatBeginsThePreviousOneIsALineOfItsOwn)
+{
+    enter("12");
+    enter("1"); // not the same line as "12", though it begins it
+    editor_start(ed);
+    type(ed, "\x1b[A");
+    EXPECT_EQ(line(), "1");
+    type(ed, "\x1b[A");
+    EXPECT_EQ(line(), "12");
 }
 
 TEST_F(LineEditorRun, RemembersTheLastLinesOnly)

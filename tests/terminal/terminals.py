@@ -296,6 +296,62 @@ def test_terminfo_is_loaded_for_a_terminal_that_can_clear(program):
         raise ScreenError(f"TERM=xterm: no clear: {p.seen[:200]!r}")
 
 
+# Line mode at the terminal: TERM=dumb, so the editor is off and the
+# terminal's own line mode reads the numbers, echoing them itself. The
+# bytes are written to the pseudo-terminal in one burst each, as a fast
+# typist's or a paste's would come. (name, [(what to wait for, what to
+# write)], what must follow in the bytes the terminal shows, and whether
+# the run must then stay waiting at a pause)
+LINE_MODE_CASES = [
+    # What is typed after a pause is echoed by the terminal itself.
+    ("echo_after_a_pause", [(LENGTH, "1\n"), ("Elemento 1:", "5\n"), (P1, "x"), ("vector 2--->", "6\n")],
+     ["Elemento 1: 6\r\n"], False),
+    # Ctrl-D is the end of the input, for the numbers after it too.
+    ("ctrl_d_ends_the_input_for_good", [(LENGTH, "2\n"), ("Elemento 1:", "\x04")],
+     ["Elemento 2: \r\n\r\n" + P1], True),
+    # The Enter the terminal echoed ends the line: the refusal starts the next.
+    ("refusal_after_the_echoed_enter", [(LENGTH, "x\n")], ["x\r\nEl tama"], False),
+    # A pause's key typed ahead with the numbers: the pause takes it.
+    ("pause_key_typed_ahead", [(LENGTH, "1\n5\nx")], ["vector 2--->"], False),
+    # Keys typed behind the pause's key are the next numbers.
+    ("keys_behind_the_pause_key", [(LENGTH, "1\n"), ("Elemento 1:", "5\n"), (P1, "x6\n")],
+     ["vector 2--->", "Elemento 1: ", P1], True),
+    # A character cut short at a pause: the byte that cut it is no key for
+    # the next pause, which waits.
+    ("cut_short_character_at_a_pause", [(LENGTH, "1\n"), ("Elemento 1:", "5\n"), (P1, "\xc3\x35"),
+                                        ("vector 2--->", "7\n")],
+     ["Elemento 1: 7\r\n", P1], True),
+]
+
+
+def test_line_mode_at_the_terminal(program):
+    wrong = []
+    for name, steps, following, waits in LINE_MODE_CASES:
+        p = Pty(program, "dumb")
+        try:
+            for wait, data in steps:
+                p.wait_for(wait)
+                os.write(p.fd, data.encode("utf-8", "surrogateescape") if "\xc3" not in data else
+                         data.encode("latin-1"))
+            for follows in following:
+                p.wait_for(follows)
+            if waits:
+                end = time.monotonic() + 0.5
+                while time.monotonic() < end:
+                    if select.select([p.fd], [], [], 0.05)[0]:
+                        p.seen += os.read(p.fd, 4096)
+                if p.seen[p.at:].strip():
+                    wrong.append(f"{name}: went on past the pause: {p.seen[p.at:][:80]!r}")
+        except ScreenError as e:
+            wrong.append(f"{name}: {str(e)[:300]}")
+        finally:
+            os.kill(p.pid, 9)
+            os.waitpid(p.pid, 0)
+            os.close(p.fd)
+    if wrong:
+        raise ScreenError("\n".join(wrong))
+
+
 def test_padded_clear_clears_every_screen(program):
     """TERM=vt100: its clear, padded for the terminal's speed, is longer than
     the program keeps of a sequence; every screen is cleared all the same."""

@@ -286,6 +286,28 @@ def test_resized_while_stopped_the_line_is_drawn_for_the_new_width(program):
         t.wait_for("$")
 
 
+def test_stop_and_fg_at_a_pause_write_its_prompt_again(program):
+    """With the editor on, a pause stopped and brought back with fg shows its
+    prompt again on the row the shell left the cursor on."""
+    with Shell() as sh:
+        t = sh.term
+        sh.run("clear")
+        sh.run(quoted(program), wait_for=LENGTH.strip())
+        t.type("1\n")
+        t.wait_for("Elemento 1:")
+        t.type("5\n")
+        t.wait_for(P1)
+        t.key("C-z")
+        t.wait_for("Stopped")
+        sh.fg()
+        t.wait_until(lambda: t.screen()[t.cursor()[1]] == P1 and t.cursor()[0] == len(P1),
+                     "the pause's prompt written again")
+        t.key("x")
+        t.wait_for("vector 2--->")
+        t.key("C-c")
+        t.wait_for("$")
+
+
 def test_pasted_lines_feed_the_numbers_and_every_pause_waits(program):
     with Run(program) as r:
         t = r.term
@@ -360,6 +382,19 @@ def test_pasted_line_past_the_capacity_is_refused_whole(program):
         t.wait_until(lambda: t.screen()[t.cursor()[1]].startswith(LENGTH.strip()), "the length asked again")
         t.type("2\n")
         expect_length(r, 2)
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_pasted_control_keys_are_text(program):
+    """Ctrl-A, Ctrl-U and DEL pasted through the keyboard edit nothing: they
+    are in the line, shown as '?', as they would be in a file."""
+    with Run(program) as r:
+        t = r.term
+        t.wait_for(LENGTH.strip())
+        t.type("9")
+        t.paste("1\x01\x15\x7f2")
+        t.wait_for_screen([PROMPT + "91???2"], cursor=(len(PROMPT) + 7, 1))
         t.key("C-c")
         r.settings_kept()
 

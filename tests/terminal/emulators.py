@@ -35,12 +35,12 @@ WIDTH, HEIGHT = 80, 25
 class Emulated:
     """The program on a pseudo-terminal of ours, drawn by pyte."""
 
-    def __init__(self, program, term="xterm"):
+    def __init__(self, program, term="xterm", env=None):
         self.screen = pyte.Screen(WIDTH, HEIGHT)
         self.stream = pyte.ByteStream(self.screen)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execve(program, [program], {"PATH": "/usr/bin:/bin", "TERM": term, "LC_ALL": "C.UTF-8"})
+            os.execve(program, [program], {"PATH": "/usr/bin:/bin", "TERM": term, "LC_ALL": "C.UTF-8", **(env or {})})
         self.size(WIDTH)
 
     def size(self, width):
@@ -132,6 +132,23 @@ def test_ansi_moves_for_a_terminal_with_no_entry(program):
         e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
         e.type(b"12\x1b[D3")
         e.pump(lambda: e.rows()[0] == LENGTH + "132" and e.screen.cursor.x == len(LENGTH) + 2, "132, the cursor after 3")
+    finally:
+        e.close()
+
+
+def test_latin1_letter_at_the_editor_is_one_character(program):
+    """In a Latin-1 locale, \xf1 typed at the length prompt is one character
+    of the line: it is refused, as a letter typed there is. (Taken for the
+    start of a UTF-8 character, it would be dropped, and Enter would give an
+    empty line and no refusal.)"""
+    locales = os.environ.get("LOCPATH", "")
+    if not os.path.isdir(os.path.join(locales, "C.ISO-8859-1")):
+        raise ScreenError("no C.ISO-8859-1 in LOCPATH (the locales fixture)")
+    e = Emulated(program, env={"LC_ALL": "C.ISO-8859-1", "LOCPATH": locales})
+    try:
+        e.pump(lambda: "vectores:" in e.rows()[0], "the length prompt")
+        e.type(b"\xf1\r")
+        e.pump(lambda: any("debe ser un n" in line for line in e.rows()), "the refusal")
     finally:
         e.close()
 

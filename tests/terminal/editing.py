@@ -308,6 +308,22 @@ def test_stop_and_fg_at_a_pause_write_its_prompt_again(program):
         t.wait_for("$")
 
 
+def test_stty_changed_while_stopped_is_honoured_after_fg(program):
+    with Shell() as sh:
+        t = sh.term
+        sh.run("clear")
+        sh.run(quoted(program), wait_for=LENGTH.strip())
+        t.key("C-z")
+        t.wait_for("Stopped")
+        sh.run("stty erase '#'")
+        sh.fg()
+        t.type("12#")
+        t.wait_until(lambda: t.screen()[t.cursor()[1]] == PROMPT + "1", "# erasing the 2")
+        t.key("C-c")
+        t.wait_for("$")
+        sh.run("stty erase '^?'")
+
+
 def test_pasted_lines_feed_the_numbers_and_every_pause_waits(program):
     with Run(program) as r:
         t = r.term

@@ -352,6 +352,34 @@ def test_line_mode_at_the_terminal(program):
         raise ScreenError("\n".join(wrong))
 
 
+def test_input_and_output_on_two_terminals(program):
+    """Numbers typed on one terminal, screens on another: that terminal's own
+    line mode reads them (the editor draws where the keys are echoed, and
+    that is not where the screens are), so "1", Left, "2" is the length 1."""
+    leader, follower = pty.openpty()
+    try:
+        with Run(program, redirect=f"> {os.ttyname(follower)}", env={"TERM": "xterm"}) as r:
+            t = r.term
+            shown = b""
+            end = time.monotonic() + 5
+            while b"vectores:" not in shown and time.monotonic() < end:
+                if select.select([leader], [], [], 0.05)[0]:
+                    shown += os.read(leader, 4096)
+            t.type("1")
+            t.key("Left")
+            t.type("2\n")
+            end = time.monotonic() + 5
+            while b"vector 1--->" not in shown and b"debe ser" not in shown and time.monotonic() < end:
+                if select.select([leader], [], [], 0.05)[0]:
+                    shown += os.read(leader, 4096)
+            t.key("C-c")
+            if b"vector 1--->" not in shown:
+                raise ScreenError(f"the length was not 1: {shown[-200:]!r}")
+    finally:
+        os.close(leader)
+        os.close(follower)
+
+
 def test_padded_clear_clears_every_screen(program):
     """TERM=vt100: its clear, padded for the terminal's speed, is longer than
     the program keeps of a sequence; every screen is cleared all the same."""

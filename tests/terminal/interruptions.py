@@ -17,7 +17,7 @@ sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import ScreenError, quoted  # noqa: E402
 from program import (LENGTH, P1, P2, P3, CLOSING, Run, Shell, headings, union_screen, at_end,  # noqa: E402
-                     children)
+                     children, state_of)
 
 
 def ended_by(pid):
@@ -141,6 +141,30 @@ def test_suspended_run_ends_by_kill(program):
                      "the program to end by SIGTERM")
         if sh.settings("after") != before:
             raise ScreenError("the settings changed")
+
+
+def test_background_pause_stops_the_whole_job(program):
+    """Numbers piped in from a producer, the job started in the background:
+    at its first pause the program stops its whole process group, as the
+    terminal stops a job that reads it, producer included, so that bash
+    reports the job stopped and fg brings it back."""
+    with Shell() as sh:
+        t = sh.term
+        sh.run("clear")
+        sh.run(f"(printf '1\\n5\\n6\\n'; exec sleep 2) | {quoted(program)} &")
+        t.wait_for(P1)
+        job = children(t.pane_pid())  # the producer and the program, both started by now
+        if len(job) != 2:
+            raise ScreenError(f"expected the two processes of the job, found {job}")
+        t.wait_until(lambda: all(state_of(pid) in ("T", "t") for pid in job),
+                     "the program and the producer both stopped")
+        sh.run("jobs", wait_for="Stopped")
+        sh.run("fg")
+        t.wait_until(t.in_key_mode, "the pause waiting in the foreground")
+        for _ in range(5):
+            t.wait_until(t.in_key_mode, "a pause")
+            t.key("x")
+        t.wait_for("$")
 
 
 def test_suspend_bg_fg_at_a_pause(program):

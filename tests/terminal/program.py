@@ -117,9 +117,13 @@ class Run:
 
 
 def state_of(pid):
-    """The process's state as the kernel has it: R, S, T (stopped)…"""
-    with open(f"/proc/{pid}/stat") as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
+    """The process's state as the kernel has it: R, S, T (stopped)…; "" for
+    one that has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return ""
 
 
 def children(pid):

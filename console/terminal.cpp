@@ -144,6 +144,10 @@ bool enter_key_mode(int fd, int paste)
 
 void leave_key_mode()
 {
+    // Off already: no handler turns key mode on, so this needs no blocking
+    // (a run whose output is no terminal comes here once, for nothing).
+    if (key_fd.load(std::memory_order_relaxed) < 0)
+        return;
     no_handlers during_the_change;
     int fd = key_fd.load(std::memory_order_acquire);
     if (fd < 0)

@@ -28,14 +28,13 @@ bool same_terminal(int in_fd, int out_fd)
 
 void console_open(console& con, int in_fd, int out_fd)
 {
-    charset_open(con.charset);
     bool tty = isatty(out_fd);
     output_open(con.output, out_fd, tty);
     input_open(con.input, in_fd, tty && same_terminal(in_fd, out_fd));
     if (!tty)
         return; // nothing to clear and nobody to wait for
     screen_open(con.screen, out_fd);
-    keyboard_open(con.keyboard, in_fd, charset_is_utf8(con.charset));
+    keyboard_open(con.keyboard, in_fd, output_utf8(con.output));
     if (keyboard_fd(con.keyboard) < 0)
         return;
     // The editor draws on the terminal that echoes the numbers typed, which
@@ -44,15 +43,14 @@ void console_open(console& con, int in_fd, int out_fd)
                    screen_can_move(con.screen) && screen_has_ansi_keys(con.screen);
     catch_signals(editing);
     if (editing)
-        editing_open(con.parts, charset_is_utf8(con.charset), screen_brackets_pastes(con.screen));
+        editing_open(con.parts, output_utf8(con.output), screen_brackets_pastes(con.screen));
 }
 
 bool console_close(console& con)
 {
     flush(con.output);
     keyboard_close(con.keyboard);
-    charset_close(con.charset);
-    return !output_failed(con.output);
+    return output_close(con.output);
 }
 
 int output_error(const console& con)

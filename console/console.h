@@ -14,7 +14,6 @@
 // use. This file's functions are where the whole console is handed to them.
 #pragma once
 
-#include "console/charset.h"
 #include "console/editing.h"
 #include "console/input.h"
 #include "console/keyboard.h"
@@ -26,8 +25,7 @@
 namespace vectores {
 
 struct console {
-    output_state output;     // output.cpp
-    charset_state charset;   // charset.cpp
+    output_state output;     // output.cpp, with its converter (charset.cpp)
     screen_state screen;     // screen.cpp, with terminfo.cpp
     input_state input;       // input.cpp
     keyboard_state keyboard; // keyboard.cpp, with key_queue.cpp
@@ -67,7 +65,7 @@ int numbers_missing(const console& con);
 // more, the writing of each number cost twice as many instructions.
 inline void put(console& con, std::string_view text)
 {
-    put(con.output, con.charset, text);
+    put(con.output, text);
 }
 inline void put_number(console& con, int value, int blanks = 0) // blanks (up to 8) first
 {

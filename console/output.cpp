@@ -12,8 +12,14 @@ namespace vectores {
 
 void output_open(output_state& o, int fd, bool tty)
 {
+    charset_open(o.charset);
     o.fd = fd;
     o.tty = tty;
+}
+
+bool output_utf8(const output_state& o)
+{
+    return charset_is_utf8(o.charset);
 }
 
 int output_fd(const output_state& o)
@@ -58,6 +64,13 @@ void flush(output_state& o)
 int output_error(const output_state& o)
 {
     return o.error;
+}
+
+bool output_close(output_state& o)
+{
+    flush(o);
+    charset_close(o.charset);
+    return !o.failed;
 }
 
 namespace {
@@ -172,10 +185,10 @@ namespace {
 
 } // namespace
 
-void put(output_state& o, charset_state& cs, std::string_view text)
+void put(output_state& o, std::string_view text)
 {
-    if (charset_converts(cs))
-        put_converted(o, cs, text.data(), text.size());
+    if (charset_converts(o.charset))
+        put_converted(o, o.charset, text.data(), text.size());
     else
         put_as_is(o, text.data(), text.size());
 }

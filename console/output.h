@@ -1,5 +1,6 @@
 // Writing: texts, numbers and line ends, gathered in one buffer and written
-// out before every wait. The output also knows whether the cursor stands at
+// out before every wait, the texts through the output's own converter into
+// the locale's charset. The output also knows whether the cursor stands at
 // the start of a line, so that a message can start a line of its own.
 #pragma once
 
@@ -11,6 +12,7 @@
 namespace vectores {
 
 struct output_state {
+    charset_state charset; // the texts' converter (charset.cpp)
     int fd = 1;
     bool tty = false;          // a terminal: the screens are drawn for a person
     bool failed = false;       // a write failed: nothing more is written
@@ -33,7 +35,15 @@ struct output_state {
     char line_bytes[1024];
 };
 
+// Opens the output on fd, its converter for the locale main has set.
 void output_open(output_state& o, int fd, bool tty);
+
+// Writes out what is pending and lets the converter go. Returns false when
+// some output could not be written (output_error says why).
+bool output_close(output_state& o);
+
+// Whether the locale's characters are UTF-8 (or taken for it).
+bool output_utf8(const output_state& o);
 
 // The descriptor written to, whether it is a terminal, and whether a write
 // has failed (nothing more is written then).
@@ -41,9 +51,8 @@ int output_fd(const output_state& o);
 bool output_to_terminal(const output_state& o);
 bool output_failed(const output_state& o);
 
-// Texts are UTF-8 and are written in the charset of the locale, which cs
-// converts them into.
-void put(output_state& o, charset_state& cs, std::string_view text);
+// Texts are UTF-8 and are written in the charset of the locale.
+void put(output_state& o, std::string_view text);
 void put_number(output_state& o, int value, int blanks = 0); // blanks (up to 8) first
 void put_line_ends(output_state& o, int count);
 void start_line(output_state& o); // a line end, unless the cursor is at a line start

@@ -1,19 +1,16 @@
-// Text alone, written through the output and the charset.
+// Text alone, written through the output and its converter.
 #include "console/text.h"
 
 namespace vectores {
 
 void text_open(text_output& t, int fd)
 {
-    charset_open(t.charset);
     output_open(t.output, fd, false);
 }
 
 bool text_close(text_output& t)
 {
-    flush(t.output);
-    charset_close(t.charset);
-    return !output_failed(t.output);
+    return output_close(t.output);
 }
 
 int output_error(const text_output& t)
@@ -23,7 +20,7 @@ int output_error(const text_output& t)
 
 void put(text_output& t, std::string_view text)
 {
-    put(t.output, t.charset, text);
+    put(t.output, text);
 }
 
 void put_line_ends(text_output& t, int count)

@@ -1,9 +1,8 @@
 // A writer of text alone, for what the program says outside the dialogue:
-// --help, --version, a message on standard error. The output and the
-// charset, and nothing of the terminal: no clearing, no keys, no terminfo.
+// --help, --version, a message on standard error. The output, with its
+// converter, and nothing of the terminal: no clearing, no keys, no terminfo.
 #pragma once
 
-#include "console/charset.h"
 #include "console/output.h"
 
 #include <cstddef>
@@ -13,7 +12,6 @@ namespace vectores {
 
 struct text_output {
     output_state output;
-    charset_state charset;
 };
 
 // Writes on fd, in the charset of the locale main has set.

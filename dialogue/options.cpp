@@ -6,6 +6,7 @@
 #include "dialogue/finish.h"
 
 #include <getopt.h>
+#include <string_view>
 
 namespace vectores {
 
@@ -104,6 +105,16 @@ void put_argument(text_output& out, const char* argument)
     put_as_is(out, safe, len);
 }
 
+// A refusal of the argument, named between the two texts; the status it
+// ends the program with.
+int refuse(text_output& out, std::string_view before, const char* argument, std::string_view after)
+{
+    put(out, before);
+    put_argument(out, argument);
+    put(out, after);
+    return 2;
+}
+
 } // namespace
 
 int answer_command_line(const command_line& line, int fd)
@@ -119,22 +130,16 @@ int answer_command_line(const command_line& line, int fd)
         put(out, version);
         break;
     case request::unknown_option:
-        put(out, "vectores: opción no reconocida: «");
-        put_argument(out, line.named);
-        put(out, "»; «vectores --help» muestra el uso\n");
-        status = 2;
+        status = refuse(out, "vectores: opción no reconocida: «", line.named,
+                        "»; «vectores --help» muestra el uso\n");
         break;
     case request::needless_argument:
-        put(out, "vectores: la opción «");
-        put_argument(out, line.named);
-        put(out, "» no admite argumentos; «vectores --help» muestra el uso\n");
-        status = 2;
+        status = refuse(out, "vectores: la opción «", line.named,
+                        "» no admite argumentos; «vectores --help» muestra el uso\n");
         break;
     case request::operand:
-        put(out, "vectores: no admite argumentos: «");
-        put_argument(out, line.named);
-        put(out, "»; para leer los números de un archivo: vectores < datos.txt\n");
-        status = 2;
+        status = refuse(out, "vectores: no admite argumentos: «", line.named,
+                        "»; para leer los números de un archivo: vectores < datos.txt\n");
         break;
     case request::run:
         break;

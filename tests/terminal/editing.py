@@ -13,7 +13,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import ScreenError, quoted  # noqa: E402
-from program import (LENGTH, P1, LENGTH_REFUSAL, Run, Shell, headings, union_screen, at_end)  # noqa: E402
+from program import (LENGTH, P1, LENGTH_REFUSAL, Run, Shell, headings, union_screen, at_end,  # noqa: E402
+                     wrapped, from_the_prompt)
 
 PROMPT = LENGTH  # the length prompt, where most of these type
 
@@ -97,11 +98,6 @@ def test_up_recalls_an_earlier_line(program):
         r.settings_kept()
 
 
-def wrapped(text, width=80):
-    """The rows a line takes on the screen, as capture shows them."""
-    return [text[i:i + width].rstrip() for i in range(0, len(text), width)]
-
-
 def test_long_line_wraps_and_is_edited_across_the_wrap(program):
     with Run(program) as r:
         t = r.term
@@ -161,18 +157,7 @@ def test_resize_while_editing(program):
 
 
 def shows_from_the_prompt(t, rows, cursor):
-    """From the last row where the prompt starts: exactly these rows and
-    nothing below, and the cursor at (column, row counted from there). An
-    older copy above may stay."""
-    shown = t.screen()
-    starts = [i for i, line in enumerate(shown) if line.startswith(PROMPT[:20])]
-    if not starts:
-        return False
-    at = starts[-1]
-    below = shown[at:]
-    while below and not below[-1]:
-        below.pop()
-    return below == rows and t.cursor() == (cursor[0], at + cursor[1])
+    return from_the_prompt(t.screen(), t.cursor(), PROMPT, rows, cursor)
 
 
 def test_narrowed_step_by_step_the_line_stays_the_line(program):
@@ -188,7 +173,7 @@ def test_narrowed_step_by_step_the_line_stays_the_line(program):
         at = len(PROMPT) + 45
         for width in (60, 50, 40, 30):
             t.resize(width)
-            rows = [line.rstrip() for line in wrapped(PROMPT + digits, width)]
+            rows = wrapped(PROMPT + digits, width)
             t.wait_until(lambda: shows_from_the_prompt(t, rows, (at % width, at // width)),
                          f"the line cut at {width} columns")
         t.key("C-c")
@@ -267,18 +252,9 @@ def test_resized_while_stopped_the_line_is_drawn_for_the_new_width(program):
         t.resize(40)
         sh.run("fg")
         whole = LENGTH + digits
-        rows = [whole[i:i + 40] for i in range(0, len(whole), 40)]
-
-        def drawn():
-            shown = t.screen()
-            starts = [i for i, line in enumerate(shown) if line.startswith(LENGTH[:20])]
-            if not starts:
-                return False
-            at = starts[-1]
-            below = shown[at:at + len(rows) + 1]
-            return below[:len(rows)] == [r.rstrip() for r in rows] and not any(below[len(rows):]) \
-                and t.cursor() == (len(whole) % 40, at + len(rows) - 1)
-        t.wait_until(drawn, "the prompt and the line wrapped at 40 columns")
+        rows = wrapped(whole, 40)
+        t.wait_until(lambda: shows_from_the_prompt(t, rows, (len(whole) % 40, len(rows) - 1)),
+                     "the prompt and the line wrapped at 40 columns")
         prompt_row = t.cursor()[1] - (len(rows) - 1)
         t.key("Home")  # moved by the new width's rows and columns
         t.wait_until(lambda: t.cursor() == (len(LENGTH) % 40, prompt_row + 1), "the cursor at the line's start")

@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import ScreenError  # noqa: E402
-from program import LENGTH  # noqa: E402
+from program import LENGTH, from_the_prompt, wrapped  # noqa: E402
 
 try:
     import pyte
@@ -80,23 +80,8 @@ class Emulated:
         os.close(self.fd)
 
 
-def from_the_prompt(e, prompt, rows, cursor):
-    """True when, from the last row that starts with the prompt, the screen
-    holds exactly `rows`, nothing below, and the cursor at `cursor` (column,
-    row counted from that row). An older copy above may stay."""
-    shown = e.rows()
-    starts = [i for i, line in enumerate(shown) if line.startswith(prompt[:20])]
-    if not starts:
-        return False
-    at = starts[-1]
-    below = shown[at:]
-    while below and not below[-1]:
-        below.pop()
-    return below == rows and (e.screen.cursor.x, e.screen.cursor.y - at) == cursor
-
-
-def cut(text, width):
-    return [text[i:i + width].rstrip() for i in range(0, len(text), width)]
+def shows_from_the_prompt(e, prompt, rows, cursor):
+    return from_the_prompt(e.rows(), (e.screen.cursor.x, e.screen.cursor.y), prompt, rows, cursor)
 
 
 def test_resize_on_a_terminal_that_keeps_its_rows(program):
@@ -112,11 +97,11 @@ def test_resize_on_a_terminal_that_keeps_its_rows(program):
         e.type(b"\x1b[D" * 15)
         whole = LENGTH + digits
         at = len(LENGTH) + 45
-        e.pump(lambda: from_the_prompt(e, LENGTH, cut(whole, WIDTH), (at % WIDTH, at // WIDTH)), "the line")
+        e.pump(lambda: shows_from_the_prompt(e, LENGTH, wrapped(whole, WIDTH), (at % WIDTH, at // WIDTH)), "the line")
         for width in (60, 50, 40, 30, 70):
             e.resize(width)
-            expected = cut(whole, width)
-            e.pump(lambda: from_the_prompt(e, LENGTH, expected, (at % width, at // width)),
+            expected = wrapped(whole, width)
+            e.pump(lambda: shows_from_the_prompt(e, LENGTH, expected, (at % width, at // width)),
                    f"the line drawn again at {width} columns")
         e.type(b"\x05\x15" + b"3\r")  # the line killed and another typed: what is shown is what is held
         e.pump(lambda: any("vector 1--->" in line for line in e.rows()), "the length taken")

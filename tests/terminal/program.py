@@ -44,6 +44,26 @@ def addition_screen(a, b):
     return result_screen("ADICION", a, b, "El segundo vector adicionado al primero.", a + b) + ["", "", CLOSING]
 
 
+def wrapped(text, width=80):
+    """The rows a line takes on a screen `width` columns wide, as capture shows them."""
+    return [text[i:i + width].rstrip() for i in range(0, len(text), width)]
+
+
+def from_the_prompt(shown, cursor, prompt, rows, at):
+    """Whether, from the last of the `shown` rows that starts with the prompt,
+    the screen holds exactly `rows` and nothing below, with the cursor (x, y
+    of the screen) at `at` (column, row counted from that row). An older
+    copy above may stay."""
+    starts = [i for i, line in enumerate(shown) if line.startswith(prompt[:20])]
+    if not starts:
+        return False
+    first = starts[-1]
+    below = list(shown[first:])
+    while below and not below[-1]:
+        below.pop()
+    return below == rows and tuple(cursor) == (at[0], first + at[1])
+
+
 def at_end(lines):
     """The cursor right behind the last line, as it stands behind a prompt."""
     return (len(lines[-1]) + 1, len(lines))

@@ -161,8 +161,14 @@ class Pty:
             return f.read()
 
     def finish(self):
+        """Answers the closing pause; the status the program ended with."""
         self.wait_for(CLOSING)
         self.type("x")
+        return self.ended()
+
+    def ended(self):
+        """Waits for the program to end, keeps the rest of what it wrote, and
+        closes the terminal; the status it ended with."""
         _, status = os.waitpid(self.pid, 0)
         try:
             while True:
@@ -250,16 +256,7 @@ def test_paste_mode_ended_by_an_ending_signal(program):
     p = Pty(program, "xterm")
     p.wait_for("vectores:")  # written after paste mode was asked for
     os.kill(p.pid, 15)
-    _, status = os.waitpid(p.pid, 0)
-    try:
-        while True:
-            chunk = os.read(p.fd, 4096)
-            if not chunk:
-                break
-            p.seen += chunk
-    except OSError:
-        pass
-    os.close(p.fd)
+    status = p.ended()
     if not os.WIFSIGNALED(status) or not p.seen.endswith(b"\x1b[?2004l"):
         raise ScreenError(f"status {status}, the last bytes {p.seen[-40:]!r}")
 
@@ -346,8 +343,7 @@ def test_line_mode_at_the_terminal(program):
             wrong.append(f"{name}: {str(e)[:300]}")
         finally:
             os.kill(p.pid, 9)
-            os.waitpid(p.pid, 0)
-            os.close(p.fd)
+            p.ended()
     if wrong:
         raise ScreenError("\n".join(wrong))
 

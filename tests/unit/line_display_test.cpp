@@ -240,6 +240,22 @@ TEST_F(Display, APromptEndingAtTheMarginKeepsTheLineOnTheNextRow)
     expect({"12345678901234567890", "7"}, {1, 1}); // no row left empty above it
 }
 
+TEST_F(Display, ResizedToThePromptsWidthBeforeAKeyTheLineGoesOnTheNextRow)
+{
+    const std::string prompt = "Ingrese el tama\xc3\xb1o que tendr\xc3\xa1n los vectores:   ";
+    for (kind k : every_kind) {
+        SCOPED_TRACE(name_of(k));
+        start(80, prompt, 46);
+        resize(46, k); // the prompt fills its row: the cursor waits on its last column
+        expect_from_prompt({prompt.substr(0, prompt.size() - 3)}, {0, 46});
+        type("5");
+        expect_from_prompt({prompt.substr(0, prompt.size() - 3), "5"}, {1, 1});
+        key(key_kind::control, "\x7f");
+        type("7");
+        expect_from_prompt({prompt.substr(0, prompt.size() - 3), "7"}, {1, 1});
+    }
+}
+
 TEST_F(Display, ALineFillingItsRowIsOneLineForATerminalThatReflows)
 {
     start(20, "Elemento 1: ", 12);

@@ -2,7 +2,9 @@
 """vectores on a terminal that does not reflow its rows on a resize, as
 xterm, rxvt and st do not: the program on a pseudo-terminal, its bytes fed
 to pyte (whose Screen.resize keeps the rows and the cursor as they are), and
-the pseudo-terminal resized as a window is.
+the pseudo-terminal resized as a window is. For job control, a small shell
+of the test's own stands between: unlike bash, it never reads the terminal
+while the job is stopped, so what the user typed ahead stays for the job.
 
     emulators.py --list           the names of the tests
     emulators.py PROGRAM NAME     runs one test against the built program
@@ -12,6 +14,7 @@ import fcntl
 import os
 import pty
 import select
+import signal
 import struct
 import sys
 import termios
@@ -35,12 +38,23 @@ WIDTH, HEIGHT = 80, 25
 class Emulated:
     """The program on a pseudo-terminal of ours, drawn by pyte."""
 
-    def __init__(self, program, term="xterm", env=None):
+    def __init__(self, program, term="xterm", env=None, jobs=False):
         self.screen = pyte.Screen(WIDTH, HEIGHT)
         self.stream = pyte.ByteStream(self.screen)
+        self.seen = b""
+        environment = {"PATH": "/usr/bin:/bin", "TERM": term, "LC_ALL": "C.UTF-8", **(env or {})}
+        if jobs:
+            (orders, self.orders), (self.reports, reports) = os.pipe(), os.pipe()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execve(program, [program], {"PATH": "/usr/bin:/bin", "TERM": term, "LC_ALL": "C.UTF-8", **(env or {})})
+            if jobs:
+                os.close(self.orders)
+                os.close(self.reports)
+                job_control(program, environment, orders, reports)
+            os.execve(program, [program], environment)
+        if jobs:
+            os.close(orders)
+            os.close(reports)
         self.size(WIDTH)
 
     def size(self, width):
@@ -53,7 +67,25 @@ class Emulated:
             if left <= 0:
                 raise ScreenError(f"waited {deadline} s for {what}\n{self.dump()}")
             if select.select([self.fd], [], [], min(left, 0.05))[0]:
-                self.stream.feed(os.read(self.fd, 65536))
+                self.feed()
+
+    def feed(self):
+        data = os.read(self.fd, 65536)
+        self.seen += data
+        self.stream.feed(data)
+
+    def order(self, what):
+        """Tells the job-control shell: "fg", "bg", or "say" and bytes for it
+        to write to the terminal, as a shell writes its own lines."""
+        os.write(self.orders, what.encode("utf-8", "surrogateescape") + b"\0")
+
+    def wait_until_stopped(self):
+        """Waits for the shell to report the job stopped, and the terminal
+        given back to the shell."""
+        self.pump(lambda: select.select([self.reports], [], [], 0)[0], "the job to stop")
+        report = os.read(self.reports, 64)
+        if report != b"stopped\n":
+            raise ScreenError(f"the shell reported {report!r}, not the job stopped\n{self.dump()}")
 
     def rows(self):
         return [line.rstrip() for line in self.screen.display]
@@ -72,12 +104,53 @@ class Emulated:
         self.size(width)
 
     def close(self):
+        for pipe in ("orders", "reports"):
+            if hasattr(self, pipe):
+                os.close(getattr(self, pipe))
         try:
             os.kill(self.pid, 9)
             os.waitpid(self.pid, 0)
         except OSError:
             pass
         os.close(self.fd)
+
+
+def job_control(program, environment, orders, reports):
+    """A job-control shell in the pseudo-terminal's session: it runs the
+    program as a job of its own in the foreground and, each time the job
+    stops, takes the terminal back, reports "stopped", and waits for orders:
+    "say …" writes to the terminal, "fg" continues the job in the
+    foreground, "bg" in the background. It never reads the terminal."""
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to take the terminal back from the background
+    job = os.fork()
+    if job == 0:
+        os.setpgid(0, 0)
+        os.tcsetpgrp(0, os.getpid())
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        os.execve(program, [program], environment)
+    try:
+        os.setpgid(job, job)
+    except OSError:
+        pass  # the job did it first
+    os.tcsetpgrp(0, job)
+    pending = b""
+    while True:
+        _, status = os.waitpid(job, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            os._exit(0)
+        os.tcsetpgrp(0, os.getpgrp())
+        os.write(reports, b"stopped\n")
+        while True:
+            while b"\0" not in pending:
+                pending += os.read(orders, 4096)
+            what, pending = pending.split(b"\0", 1)
+            if what.startswith(b"say "):
+                os.write(1, what[4:])
+                continue
+            if what == b"fg":
+                os.tcsetpgrp(0, job)
+            os.killpg(job, signal.SIGCONT)
+            break
 
 
 def shows_from_the_prompt(e, prompt, rows, cursor):
@@ -136,6 +209,75 @@ def test_latin1_letter_at_the_editor_is_one_character(program):
         e.pump(lambda: any("debe ser un n" in line for line in e.rows()), "the refusal")
     finally:
         e.close()
+
+
+# Job control, under the test's own shell.
+
+def test_keys_typed_with_ctrl_z_wait_for_the_job(program):
+    """"12" and Ctrl-Z reach the terminal together: the stop throws nothing
+    away, and after fg the line holds 12."""
+    e = Emulated(program, jobs=True)
+    try:
+        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+        e.type(b"12\x1a")  # in one write: the terminal has both before the program reads either
+        e.wait_until_stopped()
+        e.order("fg")
+        e.pump(lambda: shows_from_the_prompt(e, LENGTH, [LENGTH + "12"], (len(LENGTH) + 2, 0)), "12 on the line")
+    finally:
+        e.close()
+
+
+def test_line_written_again_after_fg_on_a_clean_row(program):
+    """While the job is stopped the shell writes on the row where the
+    cursor is, and below it (a prompt with a clock at its right, a line of
+    its own), and fg leaves the cursor there: the prompt and the line are
+    written again on that row with nothing of the shell's left beside or
+    below them."""
+    e = Emulated(program, jobs=True)
+    try:
+        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+        e.type(b"12")
+        e.pump(lambda: e.rows()[0] == LENGTH + "12", "12 on the line")
+        e.type(b"\x1a")
+        e.wait_until_stopped()
+        e.order("say \r\n$ fg\x1b[70G[12:00]\r\n(listo)\x1b[A\x1b[5G")
+        e.pump(lambda: e.rows()[2] == "(listo)", "what the shell wrote")
+        e.order("fg")
+        e.pump(lambda: shows_from_the_prompt(e, LENGTH, [LENGTH + "12"], (len(LENGTH) + 2, 0)),
+               "the line written again on a clean row")
+    finally:
+        e.close()
+
+
+def test_continued_job_takes_its_keys_at_once(program):
+    """Stopped at a prompt, continued in the background (where it stops
+    again, for the terminal), then brought back by fg: the terminal is in
+    key mode again before the user's next key, which the terminal therefore
+    does not echo on its own. The key comes 50 ms after fg; a run in which
+    even the good program was not given the processor by then is tried
+    again."""
+    prompt = LENGTH.encode()[:15]
+    for attempt in range(3):
+        e = Emulated(program, jobs=True)
+        try:
+            e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+            e.type(b"\x1a")
+            e.wait_until_stopped()
+            e.order("bg")
+            e.wait_until_stopped()
+            mark = len(e.seen)
+            e.order("fg")
+            time.sleep(0.05)
+            e.type(b"7")
+            e.pump(lambda: prompt in e.seen[mark:] and
+                   shows_from_the_prompt(e, LENGTH, [LENGTH + "7"], (len(LENGTH) + 1, 0)),
+                   "the prompt written again, and 7 on the line")
+            after = e.seen[mark:]
+            if b"7" not in after[:after.index(prompt)]:
+                return
+        finally:
+            e.close()
+    raise ScreenError(f"three times the terminal echoed the key before the program wrote its prompt again: {after!r}")
 
 
 if __name__ == "__main__":

@@ -132,11 +132,12 @@ class screen {
                 col_ = pending_ ? width - 1 : static_cast<int>(cursor_at % w);
             }
         }
+        keep_a_window();
     }
 
     // What tmux does: it reflows as above, but keeps the cursor on its row
     // of the window, the rows above going into the history or coming back.
-    // (It keeps 25 rows above the cursor, and 50 in all: a window's worth.)
+    // (It keeps 25 rows above the cursor.)
     void resize_keeping_the_cursor_row(int width)
     {
         int row = std::min(row_, 25);
@@ -149,11 +150,7 @@ class screen {
             cells_.insert(cells_.begin(), std::vector<std::string>(static_cast<std::size_t>(width_), " "));
             wrapped_.insert(wrapped_.begin(), false);
         }
-        while (cells_.size() > 50 && row_ > 0) {
-            cells_.erase(cells_.begin());
-            wrapped_.erase(wrapped_.begin());
-            --row_;
-        }
+        keep_a_window();
     }
 
     // What a terminal that does not reflow does (xterm, rxvt, st): each row
@@ -166,6 +163,7 @@ class screen {
         width_ = width;
         col_ = std::min(col_ + (pending_ ? 1 : 0), width - 1);
         pending_ = false;
+        keep_a_window();
     }
 
     static void write_to(void* to, const char* b, std::size_t n) { static_cast<screen*>(to)->write({b, n}); }
@@ -173,6 +171,21 @@ class screen {
     static display_sink sink_for(screen& s) { return {&s, write_to, move_on}; }
 
   private:
+    // A terminal keeps a bounded history: of the rows above the cursor, those
+    // past 50 rows in all are gone. (Each resize leaves an old copy of the
+    // line above; without a bound, a long run of resizes makes every later
+    // one slower.)
+    void keep_a_window()
+    {
+        auto drop = static_cast<int>(cells_.size()) - 50;
+        drop = std::min(drop, row_);
+        if (drop <= 0)
+            return;
+        cells_.erase(cells_.begin(), cells_.begin() + drop);
+        wrapped_.erase(wrapped_.begin(), wrapped_.begin() + drop);
+        row_ -= drop;
+    }
+
     void put(const std::string& ch, int cells)
     {
         if (!pending_ && cells == 2 && col_ == width_ - 1) { // a wide one does not fit: the row wraps first

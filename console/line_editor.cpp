@@ -105,29 +105,30 @@ edit delete_here(line_editor& ed)
     return edit::changed;
 }
 
-edit erase_word(line_editor& ed)
-{
-    std::size_t from = ed.cursor;
-    while (from > 0 && is_blank(ed.line[from - 1]))
-        --from;
-    while (from > 0 && !is_blank(ed.line[from - 1]))
-        --from;
-    if (from == ed.cursor)
-        return edit::unchanged;
-    erase(ed, from, ed.cursor);
-    return edit::changed;
-}
-
-// To the start of the number before the cursor, or of the one it is in: a
+// The start of the number before the cursor, or of the one it is in: a
 // number is a run of anything but blanks.
-edit word_left(line_editor& ed)
+std::size_t number_start_before(const line_editor& ed)
 {
     std::size_t at = ed.cursor;
     while (at > 0 && is_blank(ed.line[at - 1]))
         --at;
     while (at > 0 && !is_blank(ed.line[at - 1]))
         --at;
-    return move_to(ed, at);
+    return at;
+}
+
+edit erase_word(line_editor& ed)
+{
+    std::size_t from = number_start_before(ed);
+    if (from == ed.cursor)
+        return edit::unchanged;
+    erase(ed, from, ed.cursor);
+    return edit::changed;
+}
+
+edit word_left(line_editor& ed)
+{
+    return move_to(ed, number_start_before(ed));
 }
 
 // To the start of the next number, or to the end of the line when there is

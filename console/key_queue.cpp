@@ -240,7 +240,7 @@ queue_answer key_queue_next(key_queue& q, bool waited_out, input_key& out)
             std::size_t len =
                 q.queued == 0 || (mark > 0 && !waited_out) ? 0 : pasted_character(q, waited_out);
             if (len == 0)
-                return {false, q.queued == 0 ? paste_quiet_ms : 200, 0, taken, 0};
+                return {false, paste_quiet_ms, 0, taken, 0};
             out.kind = pasted_kind(q.bytes, len);
             out.pasted = true;
             out.len = len;

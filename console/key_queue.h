@@ -35,7 +35,7 @@ struct key_queue {
     bool cut = false;        // a cut not yet said
 };
 
-constexpr int paste_quiet_ms = 1000;
+constexpr int paste_quiet_ms = quiet_link_ms;
 
 // An empty queue over the owner's store.
 void key_queue_open(key_queue& q, unsigned char* store, std::size_t size, bool utf8);

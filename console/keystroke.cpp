@@ -12,8 +12,13 @@ namespace vectores {
 
 namespace {
 enum : int { start, escape, csi_first, csi, ss3, linux_console, utf8_tail, multibyte };
-constexpr int after_escape_ms = 50;          // a lone ESC key waits no longer than this
-constexpr int inside_sequence_ms = 200;      // a sequence cut in two over a slow link
+// A lone ESC waits this long for what may follow it: enough for a slow link
+// to bring the rest of a sequence (a key after ESC, which the editor takes
+// as nothing, costs only this). A sequence with its ESC [ come waits as long
+// as a paste for its end: a paste's marks are such sequences.
+constexpr int after_escape_ms = 150;
+constexpr int inside_sequence_ms = 200; // the rest of a character, or of ESC O x
+constexpr int inside_csi_ms = quiet_link_ms;
 constexpr std::size_t longest_sequence = 32; // no terminal sends a longer one
 
 void keep(keystroke& key, unsigned char byte)
@@ -79,7 +84,7 @@ int keystroke_feed(keystroke& key, unsigned char byte)
     case escape:
         if (byte == '[') {
             key.state = csi_first;
-            return inside_sequence_ms;
+            return inside_csi_ms;
         }
         if (byte == 'O') {
             key.state = ss3;
@@ -89,14 +94,14 @@ int keystroke_feed(keystroke& key, unsigned char byte)
     case csi_first:
         if (byte == '[') {
             key.state = linux_console;
-            return inside_sequence_ms;
+            return inside_csi_ms;
         }
         key.state = csi;
         [[fallthrough]];
     case csi:
         if (byte >= 0x20 && byte <= 0x3F && key.len < longest_sequence) {
             note_parameter(key, byte);
-            return inside_sequence_ms;
+            return inside_csi_ms;
         }
         return 0;
     default: // ss3, linux_console: one byte more

@@ -8,6 +8,11 @@
 
 namespace vectores {
 
+// A link that sends nothing for this long has sent all it will of what it
+// was sending: the rest of an escape sequence once ESC [ has come, or the end
+// of pasted text. Longer gaps, as on a link that stalls, are beyond it.
+constexpr int quiet_link_ms = 1000;
+
 struct keystroke {
     bool utf8 = true; // the terminal speaks UTF-8 (else: the locale's charset)
     int state = 0;

@@ -1,11 +1,14 @@
-// The key queue's rules. Each request decodes the queue afresh from where its
-// key starts: the decoder is cheap, and the queue then holds no half-decoded
-// state between a wait and the next request.
+// The key queue's rules. Each request decodes its keystroke afresh from where
+// it starts: the decoder is cheap, and no half-decoded key is kept between a
+// wait and the next request. Pasted text is another matter, as long as a
+// paste may be: a pause keeps its walk over it, and the drop of a cut paste
+// its part of the end mark, so that each byte is looked at once.
 #include "console/key_queue.h"
 
 #include "console/characters.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace vectores {
 
@@ -40,9 +43,11 @@ void take(key_queue& q, std::size_t at, std::size_t len)
     else
         std::memmove(q.bytes + at, q.bytes + at + len, q.queued - at - len);
     q.queued -= len;
+    q.walking = false; // its positions no longer stand
 }
 
 // The queued bytes moved to the start of the store, for room behind them.
+// Positions count from the front: none moves.
 void compact(key_queue& q)
 {
     if (q.bytes != q.store)
@@ -53,14 +58,14 @@ void compact(key_queue& q)
 const char end_mark[] = "\033[201~";
 constexpr std::size_t end_mark_len = sizeof end_mark - 1;
 
-// The end of pasted text in the queue from `at` on: the position right after
-// its closing mark, or 0 when the mark has not come yet.
-std::size_t paste_end(const key_queue& q, std::size_t at)
+// How many bytes of an end mark the bytes so far end with, after one more:
+// `part` of them before it. The mark's only ESC is its first byte, so a
+// byte that breaks it starts it again only if it is ESC.
+unsigned char end_mark_after(unsigned char part, unsigned char byte)
 {
-    for (std::size_t i = at; i + end_mark_len <= q.queued; ++i)
-        if (std::memcmp(q.bytes + i, end_mark, end_mark_len) == 0)
-            return i + end_mark_len;
-    return 0;
+    if (byte == static_cast<unsigned char>(end_mark[part]))
+        return static_cast<unsigned char>(part + 1);
+    return byte == 0x1B ? 1 : 0;
 }
 
 // How many bytes at q.bytes[at..queued) are the start of the end mark: all
@@ -75,31 +80,67 @@ std::size_t end_mark_at(const key_queue& q, std::size_t at)
 }
 
 // A paste that no end mark closed, given one at the end of the queue, as if
-// the terminal had sent it there. Without room for it the paste stays open.
+// the terminal had sent it there; so is a cut paste whose start mark stayed.
+// The spare bytes have room for it.
 void end_paste_here(key_queue& q)
 {
-    compact(q);
-    if (q.size - q.queued < end_mark_len)
+    bool mark = !q.dropping || q.drop_keeps_mark;
+    q.dropping = false;
+    q.drop_mark = 0;
+    if (!mark)
         return;
+    compact(q);
     std::memcpy(q.bytes + q.queued, end_mark, end_mark_len);
     q.queued += end_mark_len;
-    q.discarding = false;
 }
 
-// The queue full of pasted text from `at` on, with no end mark: the text is
-// cut behind its last line end, and what comes of it is dropped.
-void cut_paste(key_queue& q, std::size_t at)
+// The pause's walk has come to the end of the queue inside a paste, with the
+// queue past what it keeps: the paste is cut behind its last line end within
+// that, or goes whole when it has none there. What of it is still to come is
+// dropped, from the end mark's bytes already come on.
+void cut_paste(key_queue& q)
 {
-    std::size_t cut = at;
-    for (std::size_t i = q.queued; i > at; --i)
-        if (q.bytes[i - 1] == '\r' || q.bytes[i - 1] == '\n') {
-            cut = i;
-            break;
-        }
-    q.queued = cut;
-    q.cut_at = cut;
-    q.discarding = true;
+    std::size_t to = q.line_end;
+    q.drop_keeps_mark = to > q.paste_text || q.paste_mark == no_mark;
+    if (!q.drop_keeps_mark) {
+        to = q.paste_mark;
+        q.walk_in_paste = false;
+    }
+    q.drop_mark = q.mark_part;
+    q.mark_part = 0;
+    q.queued = to;
+    q.walked = to;
+    q.dropping = true;
     q.cut = true;
+}
+
+// The walk from where it stands over the pasted text it meets, to the first
+// byte that is no paste's: true when it stands there, false when it came to
+// the end of the queue inside a paste.
+bool walk_pastes(key_queue& q, bool& waited_out)
+{
+    for (;;) {
+        if (!q.walk_in_paste)
+            return true;
+        while (q.walked < q.queued) {
+            unsigned char b = q.bytes[q.walked++];
+            q.mark_part = end_mark_after(q.mark_part, b);
+            if (q.mark_part == end_mark_len)
+                break;
+            if ((b == '\r' || b == '\n') && q.walked <= q.kept)
+                q.line_end = q.walked;
+        }
+        if (q.mark_part == end_mark_len) {
+            q.mark_part = 0;
+            q.walk_in_paste = false;
+            continue;
+        }
+        if (!waited_out || q.dropping)
+            return false;
+        end_paste_here(q); // nothing more came: the paste is over, a part of a mark left as text
+        q.mark_part = 0;
+        waited_out = false;
+    }
 }
 
 // How many bytes the character of pasted text at the front has: a whole
@@ -107,15 +148,20 @@ void cut_paste(key_queue& q, std::size_t at)
 // still be on their way.
 std::size_t pasted_character(const key_queue& q, bool waited_out)
 {
-    auto lead = q.bytes[0];
-    std::size_t n = q.utf8 ? utf8_length(lead)
-                           : character_at(false, reinterpret_cast<const char*>(q.bytes), q.queued).len;
+    if (!q.utf8) {
+        std::mbstate_t state{};
+        std::size_t n = std::mbrtowc(nullptr, reinterpret_cast<const char*>(q.bytes), q.queued, &state);
+        if (n == static_cast<std::size_t>(-2))
+            return waited_out ? 1 : 0;
+        return n == 0 || n == static_cast<std::size_t>(-1) ? 1 : n;
+    }
+    std::size_t n = utf8_length(q.bytes[0]);
     if (n < 2)
         return 1;
     for (std::size_t i = 1; i < n; ++i) {
         if (i == q.queued)
             return waited_out ? 1 : 0;
-        if (q.utf8 && !utf8_continuation(q.bytes[i]))
+        if (!utf8_continuation(q.bytes[i]))
             return 1;
     }
     return n;
@@ -132,12 +178,13 @@ key_kind pasted_kind(const unsigned char* bytes, std::size_t len)
 
 } // namespace
 
-void key_queue_open(key_queue& q, unsigned char* store, std::size_t size, bool utf8)
+void key_queue_open(key_queue& q, unsigned char* store, std::size_t size, std::size_t spare, bool utf8)
 {
     q = key_queue{};
     q.store = store;
     q.bytes = store;
     q.size = size;
+    q.kept = size - (spare < least_spare ? least_spare : spare);
     q.utf8 = utf8;
 }
 
@@ -145,25 +192,31 @@ unsigned char* key_queue_room(key_queue& q, std::size_t& room)
 {
     compact(q);
     room = q.size - q.queued;
+    if (q.dropping && q.drop_keeps_mark)
+        room -= end_mark_len; // where the end mark goes when its last byte comes
     return q.bytes + q.queued;
 }
 
 void key_queue_added(key_queue& q, std::size_t count)
 {
-    q.queued += count;
-    if (!q.discarding)
+    unsigned char* came = q.bytes + q.queued;
+    if (!q.dropping) {
+        q.queued += count;
         return;
+    }
     // Of a paste that was cut, only its end mark is kept, with what follows
-    // it; a part of the mark at the end waits for the rest of it.
-    std::size_t from = q.queued;
-    for (std::size_t i = q.cut_at; i < q.queued; ++i)
-        if (end_mark_at(q, i) > 0) {
-            from = i;
-            break;
-        }
-    q.discarding = end_mark_at(q, from) < end_mark_len;
-    std::memmove(q.bytes + q.cut_at, q.bytes + from, q.queued - from);
-    q.queued = q.cut_at + (q.queued - from);
+    // it; a part of the mark waits in drop_mark for the rest of it.
+    std::size_t i = 0;
+    while (i < count && q.drop_mark < end_mark_len)
+        q.drop_mark = end_mark_after(q.drop_mark, came[i++]);
+    if (q.drop_mark < end_mark_len)
+        return;
+    q.dropping = false;
+    q.drop_mark = 0;
+    std::size_t mark = q.drop_keeps_mark ? end_mark_len : 0;
+    std::memmove(came + mark, came + i, count - i);
+    std::memcpy(came, end_mark, mark);
+    q.queued += mark + count - i;
 }
 
 bool key_queue_has_more(const key_queue& q)
@@ -173,9 +226,7 @@ bool key_queue_has_more(const key_queue& q)
 
 void key_queue_clear(key_queue& q)
 {
-    q.bytes = q.store;
-    q.queued = 0;
-    q.discarding = false;
+    key_queue_open(q, q.store, q.size, q.size - q.kept, q.utf8);
 }
 
 bool key_queue_was_cut(key_queue& q)
@@ -187,34 +238,39 @@ bool key_queue_was_cut(key_queue& q)
 
 queue_answer key_queue_pause(key_queue& q, bool waited_out)
 {
-    std::size_t at = 0;
-    bool pasted = q.in_paste;
+    if (q.dropping && waited_out) { // no more of the cut paste came: it is over
+        end_paste_here(q);
+        waited_out = false;
+    }
+    if (!q.walking) {
+        q.walking = true;
+        q.walked = 0;
+        q.walk_in_paste = q.in_paste;
+        q.paste_mark = no_mark;
+        q.paste_text = q.line_end = 0;
+        q.mark_part = 0;
+    }
     for (;;) {
-        if (pasted) {
-            std::size_t end = paste_end(q, at);
-            if (end != 0) {
-                at = end;
-                pasted = false;
-                continue;
-            }
-            if (waited_out) { // nothing more came: the paste is over
-                end_paste_here(q);
-                waited_out = false;
-                continue;
-            }
-            if (q.queued == q.size)
-                cut_paste(q, at);
+        if (!walk_pastes(q, waited_out)) {
+            if (q.queued >= q.kept && !q.dropping)
+                cut_paste(q);
             return {false, paste_quiet_ms, 0, 0, 0};
         }
         keystroke key;
         int wait = -1;
-        if (!decode(q, at, waited_out, key, wait))
+        if (q.dropping) // what comes is the cut paste's, up to its end
+            return {false, paste_quiet_ms, 0, 0, 0};
+        if (!decode(q, q.walked, waited_out, key, wait))
             return {false, wait, 0, 0, 1};
+        waited_out = false;
         if (keystroke_kind(key) == key_kind::paste_begin) {
-            at += key.len;
-            pasted = true;
+            q.paste_mark = q.walked;
+            q.walked += key.len;
+            q.paste_text = q.line_end = q.walked;
+            q.walk_in_paste = true;
             continue;
         }
+        std::size_t at = q.walked;
         take(q, at, key.len);
         return {true, 0, at, key.len, 0};
     }
@@ -222,6 +278,10 @@ queue_answer key_queue_pause(key_queue& q, bool waited_out)
 
 queue_answer key_queue_next(key_queue& q, bool waited_out, input_key& out)
 {
+    if (q.dropping && waited_out) { // no more of a cut paste came: it is over
+        end_paste_here(q);
+        waited_out = false;
+    }
     std::size_t taken = 0;
     for (;;) {
         if (q.in_paste) {
@@ -257,7 +317,7 @@ queue_answer key_queue_next(key_queue& q, bool waited_out, input_key& out)
         keystroke key;
         int wait = -1;
         if (!decode(q, 0, waited_out, key, wait))
-            return {false, wait, 0, taken, 0};
+            return {false, q.dropping ? paste_quiet_ms : wait, 0, taken, 0};
         key_kind kind = keystroke_kind(key);
         take(q, 0, key.len);
         taken += key.len;

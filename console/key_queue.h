@@ -18,37 +18,63 @@ namespace vectores {
 // Pasted text is text: it is taken a character at a time, escape bytes and
 // all, never decoded into keys, up to the first end mark. A paste whose end
 // mark does not come within paste_quiet_ms of its last byte counts as
-// ended there.
+// ended there, and so does an end mark whose bytes stop coming for that
+// long; a longer gap inside a mark makes it text (a documented limit).
 //
-// Pasted text that a pause leaves in the queue can fill it: then the paste
-// is cut at its last line end (never the front, never part of a number),
-// and the rest of it is dropped as it comes, up to its end mark.
+// Pasted text that a pause leaves in the queue can fill it. The queue keeps
+// at most `kept` bytes then: the paste is cut behind its last line end
+// within them (never in a line, so never in a number; when it has none
+// there, the whole paste goes, its marks too), the rest of it is dropped as
+// it comes, up to its end mark, and the cut is said once. The store's last
+// `spare` bytes are never filled by kept text: after a cut they take the
+// end mark, the keys behind it, and the dropped bytes as they are read, so
+// that a request that waits always has room for what it waits for.
 struct key_queue {
     unsigned char* store = nullptr; // size bytes, given by its owner
     std::size_t size = 0;
+    std::size_t kept = 0;           // size less the spare
     unsigned char* bytes = nullptr; // the queue's front, in the store: taking from it moves no byte
     std::size_t queued = 0;         // bytes from the front on
     bool in_paste = false;
-    bool utf8 = true;        // the keys' characters are UTF-8, else the locale's charset
-    bool discarding = false; // the paste was cut: what comes of it up to its end mark is dropped
-    std::size_t cut_at = 0;  // where it was cut
-    bool cut = false;        // a cut not yet said
+    bool utf8 = true; // the keys' characters are UTF-8, else the locale's charset
+
+    // A pause's walk over the pasted text in front of its key, kept from one
+    // of its requests to the next so that each byte is looked at once. The
+    // positions count from the front; anything that takes from the queue
+    // ends the walk, and the next pause starts one afresh.
+    bool walking = false;
+    std::size_t walked = 0;      // bytes from the front that are pasted text, marks and all
+    bool walk_in_paste = false;  // the walk stands inside a paste
+    std::size_t paste_mark = 0;  // where that paste's start mark is (no_mark: taken before the walk)
+    std::size_t paste_text = 0;  // where its text starts
+    std::size_t line_end = 0;    // behind its last line end within `kept`, or paste_text
+    unsigned char mark_part = 0; // the last bytes walked that begin an end mark
+
+    // A paste cut at a pause: what comes of it is dropped up to its end mark.
+    bool dropping = false;
+    bool drop_keeps_mark = false; // the end mark goes in when it comes: its start stayed
+    unsigned char drop_mark = 0;  // bytes of the end mark come among the dropped
+    bool cut = false;             // a cut not yet said
 };
 
 constexpr int paste_quiet_ms = quiet_link_ms;
+constexpr std::size_t no_mark = static_cast<std::size_t>(-1);
+constexpr std::size_t least_spare = 64; // an end mark, the longest keystroke, and more
 
-// An empty queue over the owner's store.
-void key_queue_open(key_queue& q, unsigned char* store, std::size_t size, bool utf8);
+// An empty queue over the owner's store, whose last `spare` bytes (at least
+// least_spare) kept pasted text never fills.
+void key_queue_open(key_queue& q, unsigned char* store, std::size_t size, std::size_t spare, bool utf8);
 
 // Where bytes read from the terminal go, and how many fit there; then how
-// many were put there.
+// many were put there. While a request is not ready the room is never 0.
 unsigned char* key_queue_room(key_queue& q, std::size_t& room);
 void key_queue_added(key_queue& q, std::size_t count);
 
 bool key_queue_has_more(const key_queue& q);
 void key_queue_clear(key_queue& q);
 
-// Whether pasted text was cut since the last call, to be said on the screen.
+// Whether pasted text was cut since the last call, to be said on the screen:
+// once for each paste cut.
 bool key_queue_was_cut(key_queue& q);
 
 // What a request for a key came to. Not ready: the key is not all there yet;

@@ -16,12 +16,16 @@ namespace vectores {
 
 namespace {
 
-// The key queue's store: the keys typed ahead, and up to 64 KiB of pasted
-// text that a pause leaves for the numbers. Static rather than in the
-// console, which lives on main's stack: a frame that large would be probed
-// page by page on every run, and a run whose output is no terminal never
-// touches it.
-unsigned char queue_store[68 * 1024];
+// The key queue's store: the keys typed ahead, and up to 68 KiB of pasted
+// text that a pause leaves for the numbers, with the spare bytes behind them
+// that a cut paste's end and the keys after it need. Static rather than in
+// the console, which lives on main's stack: a frame that large would be
+// probed page by page on every run, and a run whose output is no terminal
+// never touches it.
+constexpr std::size_t kept_paste = std::size_t{68} * 1024;
+constexpr std::size_t queue_spare =
+    std::size_t{4} * 1024; // also what each read takes of a paste being dropped
+unsigned char queue_store[kept_paste + queue_spare];
 
 } // namespace
 
@@ -32,7 +36,7 @@ unsigned char queue_store[68 * 1024];
 // terminal at all (ENXIO) means no waits.
 void keyboard_open(keyboard_state& k, int in_fd, bool utf8)
 {
-    key_queue_open(k.queue, queue_store, sizeof queue_store, utf8);
+    key_queue_open(k.queue, queue_store, sizeof queue_store, queue_spare, utf8);
     if (isatty(in_fd) && tcgetsid(in_fd) == getsid(0)) {
         k.fd = in_fd;
         return;
@@ -97,8 +101,6 @@ got fill(keyboard_state& k, int timeout_ms, std::size_t most)
             most = 1;
         if (most > 0 && room > most)
             room = most;
-        if (room == 0)
-            return got::gone; // never with the editor, which keeps taking from the front
         ssize_t r = ::read(k.fd, to, room);
         if (r > 0) {
             key_queue_added(k.queue, static_cast<std::size_t>(r));
@@ -110,13 +112,13 @@ got fill(keyboard_state& k, int timeout_ms, std::size_t most)
     }
 }
 
-// Pasted text past the queue's store was cut at its last line end: the
+// Pasted text past what the queue keeps was cut at its last line end: the
 // screen says so, on a line of its own below the pause's prompt.
 void say_paste_cut(output_state& o)
 {
-    static const char said[] = "(El texto pegado no cabe entero: se descarta lo que pasa de 64 KiB.)";
+    static_assert(kept_paste == std::size_t{68} * 1024, "the size said");
     start_line(o);
-    put_as_is(o, said, sizeof said - 1);
+    put(o, "(El texto pegado no cabe entero: se guardan sus líneas hasta 68 KiB y se descarta el resto.)");
     put_line_ends(o, 1);
     flush(o);
 }

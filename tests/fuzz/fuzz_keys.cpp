@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 // which key or how much text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    key_queue_open(q, store, sizeof store, true);
+    key_queue_open(q, store, sizeof store, least_spare, true);
     mirrored = 0;
     paste_open = false;
     editor = line_editor{};

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pasted.find(off) != std::string_view::npos || size + on.size() + off.size() + 1 > sizeof store)
         return 0; // outside the rule: the paste would end early, or not fit
     key_queue q;
-    key_queue_open(q, store, sizeof store, true);
+    key_queue_open(q, store, sizeof store, least_spare, true);
     std::string sent = std::string(on) + std::string(pasted) + std::string(off) + "\r";
     std::memcpy(store, sent.data(), sent.size());
     key_queue_added(q, sent.size());

@@ -16,6 +16,9 @@ namespace {
 //   'p'  a pause asks for its key; 'P' the same after the wait it asked for ran out
 //   'n'  the editor asks for a key; 'N' the same after the wait ran out
 //   'q'  what is left in the queue is `bytes`
+//   'r'  the room for the terminal's next read is `bytes` long (a number)
+//   'c'  a cut was said since the last 'c' ("cut") or not ("")
+//   'x'  the queue is cleared
 // A request expects the bytes it takes ("pasted:" first for a pasted key),
 // or "wait:N" when it asks to wait N ms (-1: as long as it takes).
 struct step {
@@ -40,11 +43,14 @@ std::string wait_of(const queue_answer& a)
 
 class KeyQueue : public ::testing::TestWithParam<queue_case> {};
 
+// A small store, for pastes past it: it keeps 64 bytes of pasted text.
+constexpr std::size_t kept = 64, spare = least_spare;
+
 TEST_P(KeyQueue, TakesEachKeyByItsRules)
 {
-    unsigned char store[64];
+    unsigned char store[kept + spare];
     key_queue q;
-    key_queue_open(q, store, sizeof store, true);
+    key_queue_open(q, store, sizeof store, spare, true);
     int n = 0;
     for (const step& s : GetParam().steps) {
         SCOPED_TRACE("step " + std::to_string(++n) + " '" + s.what + "'");
@@ -79,6 +85,18 @@ TEST_P(KeyQueue, TakesEachKeyByItsRules)
         case 'q':
             EXPECT_EQ(std::string(reinterpret_cast<char*>(q.bytes), q.queued), s.bytes);
             break;
+        case 'r': {
+            std::size_t room = 0;
+            key_queue_room(q, room);
+            EXPECT_EQ(std::to_string(room), s.bytes);
+            break;
+        }
+        case 'c':
+            EXPECT_EQ(key_queue_was_cut(q) ? "cut" : "", s.bytes);
+            break;
+        case 'x':
+            key_queue_clear(q);
+            break;
         default:
             FAIL() << "no such step";
         }
@@ -87,6 +105,14 @@ TEST_P(KeyQueue, TakesEachKeyByItsRules)
 
 const std::string paste_on = "\x1b[200~";
 const std::string paste_off = "\x1b[201~";
+
+std::string times(const std::string& text, std::size_t n)
+{
+    std::string all;
+    while (n-- > 0)
+        all += text;
+    return all;
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, KeyQueue, ::testing::Values(
@@ -103,10 +129,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyQueue, ::testing::Values(
     queue_case{"pause_inside_a_paste_the_editor_began", {{'f', paste_on + "1"}, {'n', "pasted:1"},
                                                          {'f', "2" + paste_off + "z"}, {'p', "z"},
                                                          {'q', "2" + paste_off}}},
+    // Pasted text past what the store keeps, at a pause.
     queue_case{"paste_past_the_store_is_cut_at_its_last_line_end",
-               {{'f', paste_on + "1 2\r3 4\r" + std::string(50, '5')}, {'p', "wait:1000"},
+               {{'f', paste_on + "1 2\r3 4\r" + std::string(70, '5')}, {'p', "wait:1000"}, {'c', "cut"},
                 {'q', paste_on + "1 2\r3 4\r"}, {'f', "66"}, {'q', paste_on + "1 2\r3 4\r"},
-                {'f', "6\x1b[20"}, {'f', "1~k"}, {'p', "k"}, {'q', paste_on + "1 2\r3 4\r" + paste_off}}},
+                {'f', "6\x1b[20"}, {'p', "wait:1000"}, {'f', "1~k"}, {'p', "k"},
+                {'q', paste_on + "1 2\r3 4\r" + paste_off}, {'c', ""}}},
+    queue_case{"a_line_end_past_what_is_kept_is_no_place_to_cut",
+               {{'f', paste_on + "1\r" + std::string(60, '2') + "\r33"}, {'p', "wait:1000"},
+                {'q', paste_on + "1\r"}, {'f', paste_off + "k"}, {'p', "k"}, {'q', paste_on + "1\r" + paste_off}}},
+    queue_case{"a_paste_with_no_line_end_kept_goes_whole",
+               {{'f', paste_on + "12" + paste_off + paste_on + std::string(60, '7')}, {'p', "wait:1000"},
+                {'c', "cut"}, {'q', paste_on + "12" + paste_off}, {'f', "77" + paste_off + "k"}, {'p', "k"},
+                {'q', paste_on + "12" + paste_off}}},
+    queue_case{"a_store_filled_to_the_brim_is_cut_with_room_for_the_end",
+               {{'r', "128"}, {'f', paste_on + times("1\r", 61)}, {'r', "0"}, {'p', "wait:1000"},
+                {'q', paste_on + times("1\r", 29)}, {'r', "58"}, {'f', std::string(58, '1')}, {'r', "58"},
+                {'f', paste_off}, {'p', "wait:-1"}, {'r', "58"}, {'f', "z"}, {'p', "z"},
+                {'q', paste_on + times("1\r", 29) + paste_off}}},
+    queue_case{"part_of_an_end_mark_at_the_brim_is_not_cut_away",
+               {{'f', paste_on + times("1\r", 58) + "\x1b[20"}, {'p', "wait:1000"}, {'f', "1~k"}, {'p', "k"},
+                {'q', paste_on + times("1\r", 29) + paste_off}}},
+    queue_case{"an_end_mark_split_across_reads_of_the_drop",
+               {{'f', paste_on + times("1\r", 40)}, {'p', "wait:1000"}, {'f', "\x1b"}, {'f', "["},
+                {'f', "2"}, {'f', "0"}, {'f', "1"}, {'p', "wait:1000"}, {'f', "~"}, {'p', "wait:-1"},
+                {'f', "k"}, {'p', "k"}}},
+    queue_case{"a_drop_that_nothing_ends_ends_after_a_quiet_second",
+               {{'f', paste_on + times("1\r", 40)}, {'p', "wait:1000"}, {'f', "99"}, {'P', "wait:-1"},
+                {'f', "k"}, {'p', "k"}, {'q', paste_on + times("1\r", 29) + paste_off}}},
+    queue_case{"a_cleared_queue_drops_nothing_more",
+               {{'f', paste_on + times("1\r", 40)}, {'p', "wait:1000"}, {'x', ""}, {'f', "k"}, {'q', "k"}}},
+    queue_case{"each_paste_cut_is_said_once",
+               {{'f', paste_on + times("1\r", 40)}, {'p', "wait:1000"}, {'c', "cut"}, {'f', paste_off + "k"},
+                {'p', "k"}, {'c', ""}, {'f', paste_on + std::string(50, '3')}, {'p', "wait:1000"}, {'c', "cut"},
+                {'p', "wait:1000"}, {'c', ""}}},
+    queue_case{"a_cut_after_the_editor_took_the_start_mark",
+               {{'f', paste_on + "9\r"}, {'n', "pasted:9"}, {'n', "pasted:\r"}, {'f', times("1\r", 40)},
+                {'p', "wait:1000"}, {'q', times("1\r", 32)}, {'f', "1\r" + paste_off + "k"}, {'p', "k"},
+                {'n', "pasted:1"}, {'q', "\r" + times("1\r", 31) + paste_off}}},
+    // Marks split across reads by a slow link.
+    queue_case{"start_mark_split_after_its_escape",
+               {{'f', "\x1b"}, {'p', "wait:150"}, {'f', "[200~3 4\r"}, {'p', "wait:1000"}, {'f', paste_off + "k"},
+                {'p', "k"}, {'q', paste_on + "3 4\r" + paste_off}}},
+    queue_case{"start_mark_split_inside_it", {{'f', "\x1b[2"}, {'p', "wait:1000"}, {'f', "00~5" + paste_off + "k"},
+                                              {'p', "k"}}},
+    queue_case{"end_mark_split_inside_it_at_a_pause",
+               {{'f', paste_on + "3 4\r\x1b[20"}, {'p', "wait:1000"}, {'f', "1~k"}, {'p', "k"}}},
+    queue_case{"start_mark_split_for_the_editor", {{'f', "\x1b"}, {'n', "wait:150"}, {'f', "[200~5"},
+                                                   {'n', "pasted:5"}, {'f', "\x1b[2"}, {'n', "wait:1000"},
+                                                   {'f', "01~"}, {'n', "wait:-1"}, {'f', "6"}, {'n', "6"}}},
     queue_case{"pause_takes_an_arrow_whole", {{'f', "\x1b[Dx"}, {'p', "\x1b[D"}, {'q', "x"}}},
     queue_case{"lone_escape_waits_then_is_a_key", {{'f', "\x1b"}, {'p', "wait:150"}, {'P', "\x1b"}, {'q', ""}}},
     queue_case{"arrow_split_in_two_reads", {{'f', "\x1b["}, {'p', "wait:1000"}, {'f', "A"}, {'p', "\x1b[A"}}},

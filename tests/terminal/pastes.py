@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""Pasted text at the limits, with the line editor on: a paste larger than
+the key queue's store at a pause, paste marks split across reads, a pasted
+line too long for the editor, and pasted bytes that are no character.
+
+    pastes.py --list           the names of the tests
+    pastes.py PROGRAM NAME     runs one test against the built program
+"""
+
+import fcntl
+import os
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
+from term import HEIGHT, ScreenError, quoted  # noqa: E402
+from program import (LENGTH, P1, P2, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, headings, union_screen,  # noqa: E402
+                     intersection_screen, addition_screen, at_end, wrapped)
+from emulators import Emulated  # noqa: E402
+
+CUT = "(El texto pegado no cabe entero: se guardan sus líneas hasta 68 KiB y se descarta el resto.)"
+
+
+def paste_bytes(t, data):
+    """Pastes bytes as they are, through a file (set-buffer takes text, and
+    tmux's command messages are too small for 80 KB), bracketed when the
+    program asked the terminal for that."""
+    path = os.path.join(t.dir, "pasted")
+    with open(path, "wb") as f:
+        f.write(data)
+    t.sent.append(f"paste {len(data)} bytes {data[:12]!r}...")
+    t._tmux("load-buffer", path)
+    t._tmux("paste-buffer", "-p", "-t", "0")
+
+
+def unread(t):
+    """How many bytes the pane's terminal holds that the program has not read."""
+    fd = os.open(t.pane_tty(), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+    finally:
+        os.close(fd)
+
+
+def wait_until_all_read(t):
+    """Waits for the program to have read everything written to its terminal:
+    nothing unread at three looks 50 ms apart (tmux writes again as soon as
+    there is room, so a paste still on its way leaves bytes unread)."""
+    quiet = []
+
+    def settled():
+        quiet.append(unread(t) == 0)
+        return quiet[-3:] == [True] * 3
+
+    t.wait_until(settled, "the program to read the whole paste")
+
+
+def waits_for_its_key(r, screen, period=0.3):
+    """The screen is shown, and stays as it is with the run going on: the
+    pause does not take the queued pasted text for its key."""
+    t = r.term
+    t.wait_for_screen(screen, cursor=at_end(screen))
+    t.stays(lambda: not r.ended() and t.screen() == screen + [""] * (HEIGHT - len(screen)),
+            "the pause waiting for a typed key", period)
+
+
+# A paste larger than the key queue's store, at the pause after vector 1
+# (length 1, element 5): the pause goes on waiting, the cut is said once,
+# and vector 2's element comes from the paste's front. (name, the pasted
+# text, the rows of vector 2's screen above its pause, vector 2.)
+BIG_PASTES = [
+    ("ones", b"1\r" * 40000, ["Elemento 1: 1"], [1]),
+    # The first line is x1: refused, and the next one, 1, taken.
+    ("letter_first", b"x" + b"1\r" * 40000, ["Elemento 1: x1", ELEMENT_REFUSAL, "Elemento 1: 1"], [1]),
+    # 1 is taken; the numbers left on its line have no prompt to go to.
+    ("five_numbers_a_line", b"1 2 3 4 5\r" * 8000, ["Elemento 1: 1 2 3 4 5"], [1]),
+]
+
+
+def big_paste_test(pasted, vector2_rows, b):
+    def test(program):
+        with Run(program) as r:
+            t = r.term
+            written = os.path.join(t.dir, "written")
+            t._tmux("pipe-pane", "-t", "0", f"cat >> {quoted(written)}")
+            r.answer_length("1\n")
+            t.wait_for("Elemento 1:")
+            t.type("5\n")
+            screen = headings(1) + ["Elemento 1: 5", "", "", P1]
+            t.wait_for_screen(screen, cursor=at_end(screen))
+            paste_bytes(t, pasted)
+            cut = screen + wrapped(CUT)
+            t.wait_until(lambda: t.screen()[:len(cut)] == cut, "the cut said below the pause's prompt\n"
+                         + "\n".join(cut))
+            wait_until_all_read(t)
+            t.stays(lambda: not r.ended() and t.screen() == cut + [""] * (HEIGHT - len(cut)),
+                    "the pause waiting after the paste")
+            t.type("k")
+            waits_for_its_key(r, headings(2) + vector2_rows + ["", "", P1])
+            for shown in (union_screen([5], b, [5] + b), intersection_screen([5], b, []),
+                          addition_screen([5], b)):
+                t.type("k")
+                waits_for_its_key(r, shown)
+            t.type("k")
+            r.expect_ending("exit 0")
+            r.settings_kept()
+            with open(written, "rb") as f:
+                said = f.read().count(CUT[:31].encode())
+            if said != 1:
+                raise ScreenError(f"the cut was said {said} times in the run, not once")
+    return test
+
+
+for _name, _pasted, _rows, _b in BIG_PASTES:
+    globals()[f"test_paste_past_the_store_at_a_pause_{_name}"] = big_paste_test(_pasted, _rows, _b)
+
+
+# Paste marks split across two reads: the start mark 100 ms after its ESC
+# (inside the time a lone ESC is waited for), the end mark 300 ms inside it.
+# Delivered on a pseudo-terminal of the test's own, so that the pieces come
+# at the moments given. At the length prompt the pasted line gives the length
+# and vector 1; at an element prompt, vector 1, the length 2 typed first.
+SPLITS = {
+    "start_mark_split_after_its_escape": lambda text: ([b"\x1b", b"[200~" + text + b"\x1b[201~"], 0.1),
+    "end_mark_split_inside_it": lambda text: ([b"\x1b[200~" + text + b"\x1b[20", b"1~"], 0.3),
+}
+PLACES = {
+    # name: (typed first, pasted, vector 1's screen above its pause)
+    "length_prompt": (b"", b"2 3 4\r", ["Elemento 1: Elemento 2:"]),
+    "element_prompt": (b"2\r", b"3 4\r", ["Elemento 1: 3 4", "Elemento 2:"]),
+}
+VECTOR2 = b"5 6\r"
+
+
+def from_a_file(program, text):
+    """The union screen of a run whose numbers come from a file, its output
+    into a pipe: the screens one after another, from UNION to its pause."""
+    done = subprocess.run([program], input=text.replace(b"\r", b"\n"), capture_output=True, timeout=10,
+                          start_new_session=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    out = done.stdout.decode()
+    if done.returncode != 0 or "UNION\n" not in out:
+        raise ScreenError(f"the run from a file: status {done.returncode}, output {out[:300]!r}")
+    return ("UNION\n" + out.split("UNION\n", 1)[1].split(P2, 1)[0] + P2).split("\n")
+
+
+def in_key_mode(e):
+    lflag = termios.tcgetattr(e.fd)[3]
+    return not lflag & termios.ECHO and not lflag & termios.ICANON
+
+
+def split_test(split, place):
+    typed, text, rows = PLACES[place]
+    pieces, delay = SPLITS[split](text)
+
+    def test(program):
+        expected_union = from_a_file(program, typed + text + VECTOR2)
+        e = Emulated(program)
+        try:
+            e.pump(lambda: LENGTH.strip() in e.rows()[0] and in_key_mode(e), "the length prompt")
+            if typed:
+                e.type(typed)
+                e.pump(lambda: e.rows()[3] == "Elemento 1:" and in_key_mode(e), "the first element's prompt")
+            for i, piece in enumerate(pieces):
+                if i > 0:
+                    time.sleep(delay)  # only delivers the piece late: the waits below are for the screen
+                e.type(piece)
+            # The whole screen: no refusal, no piece of a mark left as text.
+            screen = headings(1) + rows + ["", P1]
+            e.pump(lambda: e.rows() == screen + [""] * (HEIGHT - len(screen)), "vector 1 from the pasted line\n"
+                   + "\n".join(screen))
+            e.type(b"k")
+            e.pump(lambda: e.rows()[3] == "Elemento 1:", "vector 2's first prompt")
+            e.type(VECTOR2)
+            screen = headings(2) + ["Elemento 1: 5 6", "Elemento 2:", "", P1]
+            e.pump(lambda: e.rows() == screen + [""] * (HEIGHT - len(screen)), "the pause after vector 2")
+            e.type(b"k")
+            e.pump(lambda: e.rows()[:len(expected_union)] == expected_union, "the union screen of the same "
+                   "numbers from a file\n" + "\n".join(expected_union))
+        finally:
+            e.close()
+    return test
+
+
+for _split in SPLITS:
+    for _place in PLACES:
+        globals()[f"test_paste_{_split}_at_the_{_place}"] = split_test(_split, _place)
+
+
+# Up at the prompt asked again after a refusal offers the lines typed before
+# (the 16 last), never a pasted line too long for the editor: that line was
+# never the editor's. (name, what is given at the length prompt, each step
+# waited for by the refusal it brings, and the line Up shows.)
+DIGITS = b"1234567890" * 200  # 2,000 bytes, past the editor's 1024
+LONG = None  # the step that pastes DIGITS and a line end
+RECALLS = [
+    ("pasted_long_line_is_not_offered_again", [LONG], ""),
+    ("pasted_long_line_is_passed_over_for_the_typed_one", ["25\n", LONG], "25"),
+    ("typed_refused_length_is_offered_again", ["25\n"], "25"),
+]
+
+
+def recall_test(steps, recalled):
+    def test(program):
+        with Run(program) as r:
+            t = r.term
+            t.wait_for(LENGTH.strip())
+            refusals = 0
+            for step in steps:
+                if step is LONG:
+                    paste_bytes(t, DIGITS + b"\r")
+                else:
+                    t.type(step)
+                refusals += 1
+                # Counted in the scrollback too: a long line drawn may push the first one off.
+                t.wait_until(lambda: t.history().split("\n").count(LENGTH_REFUSAL) == refusals
+                             and t.screen()[t.cursor()[1]] == LENGTH.rstrip()
+                             and t.cursor()[0] == len(LENGTH), "the refusal and the length asked again")
+            row = t.cursor()[1]
+            t.key("Up")
+            line = (LENGTH + recalled).rstrip()
+            t.wait_until(lambda: t.screen()[row] == line and t.cursor() == (len(LENGTH) + len(recalled), row),
+                         f"the line after Up: {line!r}")
+            t.stays(lambda: t.screen()[row] == line and t.screen()[row + 1:] == [""] * (HEIGHT - 1 - row),
+                    "the line after Up")
+            t.key("C-u")
+            t.type("1\n")
+            t.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
+            t.key("C-c")
+            r.settings_kept()
+    return test
+
+
+for _name, _steps, _recalled in RECALLS:
+    globals()[f"test_up_after_a_refusal_{_name}"] = recall_test(_steps, _recalled)
+
+
+def test_pasted_bytes_that_are_no_character_show_one_question_mark_each(program):
+    """In UTF-8, C1 starts no character (its two-byte form would be an
+    overlong one) and B1 follows a lead byte only: each of the six bytes is a
+    character of the line of its own, shown as '?', and Home goes back over
+    all six."""
+    with Run(program, env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}) as r:
+        t = r.term
+        r.answer_length("1\n")
+        t.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
+        paste_bytes(t, b"\xc1\xb1" * 3 + b" 12")
+        t.wait_for_screen(headings(1) + ["Elemento 1: ?????? 12"], cursor=(22, 4))
+        t.key("Home")
+        t.type("7")
+        t.wait_for_screen(headings(1) + ["Elemento 1: 7?????? 12"], cursor=(14, 4))
+        t.key("C-c")
+        r.settings_kept()
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(globals()))

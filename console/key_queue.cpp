@@ -272,7 +272,7 @@ queue_answer key_queue_pause(key_queue& q, bool waited_out)
         }
         std::size_t at = q.walked;
         take(q, at, key.len);
-        return {true, 0, at, key.len, 0};
+        return {true, 0, at, key.len, 0, key.bytes[0]};
     }
 }
 

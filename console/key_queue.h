@@ -87,6 +87,7 @@ struct queue_answer {
     int wait_ms;
     std::size_t taken_at, taken;
     std::size_t most = 0;
+    unsigned char first = 0; // a pause's keystroke: its first byte
 };
 
 // The pause's keystroke: the first one that is no pasted text, taken out of

@@ -65,6 +65,37 @@ namespace {
 // How a wait for the terminal ended.
 enum class got { bytes, timeout, resized, resumed, gone };
 
+// The terminal that can never be had again: every wait ends at once.
+got lost(keyboard_state& k)
+{
+    k.lost = true;
+    return got::gone;
+}
+
+// What the terminal still holds for the run, read into the queue before a
+// stop from outside, so that the shell reads none of it; what does not fit
+// is thrown away.
+void drain(keyboard_state& k)
+{
+    for (;;) {
+        woke w = wait_for_input(k.fd, 0);
+        if (w == woke::signal)
+            continue;
+        if (w == woke::timeout)
+            return;
+        std::size_t room = 0;
+        unsigned char* to = key_queue_room(k.queue, room);
+        if (room == 0) {
+            tcflush(k.fd, TCIFLUSH);
+            return;
+        }
+        ssize_t r = ::read(k.fd, to, room);
+        if (r <= 0)
+            return;
+        key_queue_added(k.queue, static_cast<std::size_t>(r));
+    }
+}
+
 // Reads what the terminal has into the queue, no more than `most` bytes (0:
 // as many as fit), waiting no longer than timeout_ms (-1: as long as it
 // takes). Key mode is entered here when it is
@@ -72,19 +103,26 @@ enum class got { bytes, timeout, resized, resumed, gone };
 // now, once the process is back in the foreground; in the background it
 // waits for that. With the editor on, key mode off means a stop came between
 // (the line is to be drawn again), and a resize is said as well. The
-// terminal gone (hung up, or an end of file) ends the wait instead of
+// terminal gone (hung up, an end of file, or a background that no shell will
+// bring to the foreground) ends the wait, and every later one, instead of
 // looping on it.
 got fill(keyboard_state& k, int timeout_ms, std::size_t most)
 {
     for (;;) {
         take_resumed(); // whatever it says, the loop looks at where it stands now
+        if (take_stop_asked()) {
+            drain(k);
+            stop_here();
+            continue;
+        }
         if (!in_key_mode()) {
             if (!in_foreground(k.fd)) {
-                wait_for_foreground(k.fd);
+                if (!wait_for_foreground(k.fd))
+                    return lost(k);
                 continue;
             }
-            if (!enter_key_mode(k.fd, k.paste_fd))
-                return got::gone;
+            if (!enter_key_mode(k.fd, k.paste_fd, k.whole_run))
+                return lost(k);
             if (k.whole_run)
                 return got::resumed;
         }
@@ -108,7 +146,7 @@ got fill(keyboard_state& k, int timeout_ms, std::size_t most)
         }
         if (r < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        return got::gone;
+        return lost(k);
     }
 }
 
@@ -128,8 +166,11 @@ void say_paste_cut(output_state& o)
 bool keyboard_for_editing(keyboard_state& k, int paste_fd)
 {
     while (!in_foreground(k.fd))
-        wait_for_foreground(k.fd);
-    k.whole_run = enter_key_mode(k.fd, paste_fd);
+        if (!wait_for_foreground(k.fd)) {
+            k.lost = true;
+            return false;
+        }
+    k.whole_run = enter_key_mode(k.fd, paste_fd, true);
     if (k.whole_run)
         k.paste_fd = paste_fd;
     return k.whole_run;
@@ -147,6 +188,12 @@ namespace {
         queue_answer a = key_queue_pause(k.queue, waited_out);
         if (key_queue_was_cut(k.queue))
             say_paste_cut(o);
+        int sig = a.ready && a.taken == 1 ? signal_of_key(a.first) : 0;
+        if (sig != 0) { // after a stop, the pause waits again
+            signal_as_the_terminal(k.fd, sig);
+            waited_out = false;
+            continue;
+        }
         if (a.ready)
             break;
         got g = fill(k, a.wait_ms, a.most);
@@ -174,7 +221,7 @@ namespace {
 
 void getch(keyboard_state& k, output_state& o, screen_state& s)
 {
-    if (!output_to_terminal(o) || output_failed(o) || k.fd < 0)
+    if (!output_to_terminal(o) || output_failed(o) || k.fd < 0 || k.lost)
         return; // nobody to wait for: what is written can wait for the next write
     wait_for_the_key(k, o, s);
 }
@@ -184,6 +231,12 @@ key_event next_key(keyboard_state& k, input_key& key)
     bool waited_out = false;
     for (;;) {
         queue_answer a = key_queue_next(k.queue, waited_out, key);
+        int sig = a.ready && !key.pasted && key.len == 1 ? signal_of_key(key.bytes[0]) : 0;
+        if (sig != 0) { // after a stop, the wait goes on, and says so
+            signal_as_the_terminal(k.fd, sig);
+            waited_out = false;
+            continue;
+        }
         if (a.ready)
             return key_event::key;
         got g = fill(k, a.wait_ms, a.most);

@@ -16,6 +16,7 @@ struct keyboard_state {
     bool opened = false;    // fd is our own /dev/tty, to close
     bool whole_run = false; // key mode lasts the whole run (the line editor is on)
     int paste_fd = -1;      // where bracketed paste is asked for, with the editor on
+    bool lost = false;      // the terminal can never be had again: no pause waits any more
     key_queue queue;        // over a store of keyboard.cpp's
 };
 
@@ -29,8 +30,9 @@ void keyboard_close(keyboard_state& k);
 int keyboard_fd(const keyboard_state& k);
 
 // From now on key mode lasts the whole run, with bracketed paste asked for
-// on paste_fd (-1: not at all): the line editor reads every key. Returns
-// false when the terminal cannot be put in key mode.
+// on paste_fd (-1: not at all): the line editor reads every key, the
+// terminal's signal keys among them. Returns false when the terminal cannot
+// be put in key mode, or can never be had.
 bool keyboard_for_editing(keyboard_state& k, int paste_fd);
 
 // Waits for one keystroke, not shown, when the output is a terminal that
@@ -38,12 +40,15 @@ bool keyboard_for_editing(keyboard_state& k, int paste_fd);
 // written so far is flushed first. Pasted text is not a keystroke: it stays
 // for the numbers (a line on the screen says so when it did not all fit).
 // With the editor on, a stop meanwhile has the current line (the pause's
-// prompt) written again on the screen. What is typed after the keystroke
-// stays in the terminal: after the last pause, for the shell.
+// prompt) written again on the screen, and the terminal's signal keys are
+// no pause's keystroke: they do what the terminal does for them. What is
+// typed after the keystroke stays in the terminal: after the last pause,
+// for the shell.
 void getch(keyboard_state& k, output_state& o, screen_state& s);
 
 // The next key for the line editor, pasted or typed; or the wait for it cut
-// by a resize, by a resume after a stop, or by the terminal gone.
+// by a resize, by a resume after a stop, or by the terminal gone. A typed
+// signal key is no key: it does what the terminal does for it.
 enum class key_event { key, resized, resumed, gone };
 key_event next_key(keyboard_state& k, input_key& key);
 

@@ -5,8 +5,11 @@
 //   saved     the settings before key mode, to put back;
 //   key_fd    the terminal in key mode, or -1;
 //   paste_fd  where bracketed paste was asked for while in key mode, or -1;
+//   keys_signal  key mode has the terminal's signal keys as keys (ISIG off);
 //   resumed   SIGCONT came, for the waiting loop to act on;
-//   resized   SIGWINCH came, likewise.
+//   resized   SIGWINCH came, likewise;
+//   stop_asked  SIGTSTP came from outside while keys_signal, likewise;
+//   earlier   how the fatal signals were handled before, to hand them back.
 // (console/terminfo.cpp has one more, a pointer set only for the length of
 // one call into the terminfo library, never seen by a handler.)
 #include "console/terminal.h"
@@ -27,8 +30,10 @@ namespace {
 struct termios saved;
 std::atomic<int> key_fd{-1};
 std::atomic<int> paste_fd{-1};
+std::atomic<bool> keys_signal{false};
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t stop_asked = 0;
 
 const char paste_on[] = "\033[?2004h";
 const char paste_off[] = "\033[?2004l";
@@ -36,6 +41,8 @@ const char paste_off[] = "\033[?2004l";
 static_assert(std::atomic<int>::is_always_lock_free, "read in signal handlers");
 
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}; // a fault of the program's own
+struct sigaction earlier[sizeof fatal_signals / sizeof fatal_signals[0]];
 const int noting_signals[] = {SIGCONT, SIGWINCH}; // they only note their coming
 
 // Every signal the program handles: a handler runs with all of them blocked,
@@ -87,6 +94,15 @@ class no_handlers {
         sigprocmask(SIG_BLOCK, &all, &before_);
     }
     ~no_handlers() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    // Whether the mask put back at the end blocks SIGTSTP: it does while the
+    // signal keys are keys, so that a stop from outside waits for the loop.
+    void block_stop_after(bool block)
+    {
+        if (block)
+            sigaddset(&before_, SIGTSTP);
+        else
+            sigdelset(&before_, SIGTSTP);
+    }
     no_handlers(const no_handlers&) = delete;
     no_handlers& operator=(const no_handlers&) = delete;
 
@@ -103,13 +119,18 @@ void put_settings_back(int fd)
     if (paste >= 0)
         write_all(paste, paste_off, sizeof paste_off - 1);
     tcsetattr(fd, TCSANOW, &saved);
+    keys_signal.store(false, std::memory_order_relaxed);
 }
 
-// TCSANOW everywhere: TCSAFLUSH would throw away what was typed ahead.
-void make_key_mode(struct termios& t)
+// TCSANOW everywhere: TCSAFLUSH would throw away what was typed ahead. With
+// signal_keys, the terminal's intr, quit and susp characters come in as
+// keys, for the program to act on: pasted, they are text, and a paste
+// holding one never kills the run nor leaves the rest of it to the shell.
+void make_key_mode(struct termios& t, bool signal_keys)
 {
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    t.c_lflag |= NOFLSH;                       // Ctrl-C or Ctrl-Z must not throw typed-ahead input away
+    if (signal_keys)
+        t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON); // Ctrl-S and Ctrl-Q are keys like any other here
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
@@ -117,7 +138,7 @@ void make_key_mode(struct termios& t)
 
 } // namespace
 
-bool enter_key_mode(int fd, int paste)
+bool enter_key_mode(int fd, int paste, bool signal_keys)
 {
     no_handlers during_the_change;
     if (key_fd.load(std::memory_order_relaxed) >= 0)
@@ -130,11 +151,13 @@ bool enter_key_mode(int fd, int paste)
     // compiler must keep: a handler that sees the fd reads whole settings
     // (volatile alone would order the fd only against other volatiles).
     key_fd.store(fd, std::memory_order_release);
-    make_key_mode(t);
+    make_key_mode(t, signal_keys);
     if (tcsetattr(fd, TCSANOW, &t) != 0) {
         key_fd.store(-1, std::memory_order_relaxed);
         return false;
     }
+    keys_signal.store(signal_keys, std::memory_order_relaxed);
+    during_the_change.block_stop_after(signal_keys);
     if (paste >= 0) {
         paste_fd.store(paste, std::memory_order_relaxed);
         write_all(paste, paste_on, sizeof paste_on - 1);
@@ -154,6 +177,7 @@ void leave_key_mode()
         return;
     put_settings_back(fd);
     key_fd.store(-1, std::memory_order_relaxed); // after the change: a signal before it still restores
+    during_the_change.block_stop_after(false);
 }
 
 bool in_key_mode()
@@ -171,12 +195,72 @@ bool in_foreground(int fd)
     return tcgetpgrp(fd) == getpgrp();
 }
 
-void wait_for_foreground(int fd)
+namespace {
+
+// Whether a SIGCONT came and waits, blocked, for the waiting loop.
+bool continued()
 {
-    if (in_foreground(fd))
-        return;
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+} // namespace
+
+bool wait_for_foreground(int fd)
+{
+    pid_t front = tcgetpgrp(fd);
+    if (front < 0)
+        return false; // hung up (EIO), or no longer the controlling terminal (ENOTTY)
+    if (front == getpgrp())
+        return true;
+    // The stop comes before kill returns, and the SIGCONT that ends it stays
+    // pending, blocked. With neither, the kernel threw the SIGTTIN away: the
+    // group is orphaned (or was started with SIGTTIN ignored), and no shell
+    // will ever bring it back.
+    bool before = continued();
     kill(0, SIGTTIN);
+    if (!before && !continued() && !in_foreground(fd))
+        return false;
     wait_for_input(-1, 250); // a SIGCONT that came meanwhile ends this at once
+    return true;
+}
+
+int signal_of_key(unsigned char byte)
+{
+    if (!keys_signal.load(std::memory_order_relaxed))
+        return 0;
+    const struct {
+        int which, sig;
+    } keys[] = {{VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}};
+    for (auto key : keys) {
+        cc_t c = saved.c_cc[key.which];
+        if (c != _POSIX_VDISABLE && c == byte)
+            return key.sig;
+    }
+    return 0;
+}
+
+void signal_as_the_terminal(int fd, int sig)
+{
+    pid_t front = tcgetpgrp(fd);
+    leave_key_mode();
+    if (sig != SIGTSTP)
+        tcflush(fd, TCIFLUSH); // what is still unread was meant for the run, not for the shell
+    kill(front > 0 ? -front : 0, sig);
+}
+
+bool take_stop_asked()
+{
+    if (stop_asked == 0)
+        return false;
+    stop_asked = 0;
+    return true;
+}
+
+void stop_here()
+{
+    leave_key_mode();
+    kill(getpid(), SIGTSTP); // with key mode off, the handler stops at once
 }
 
 // pselect, not ppoll: the same atomic change of the signal mask, from an
@@ -193,6 +277,7 @@ woke wait_for_input(int fd, int timeout_ms)
     sigprocmask(SIG_SETMASK, nullptr, &waiting);
     for (int sig : noting_signals)
         sigdelset(&waiting, sig);
+    sigdelset(&waiting, SIGTSTP); // blocked, outside, while the signal keys are keys
     int ready = pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms >= 0 ? &limit : nullptr, &waiting);
     if (ready > 0)
         return woke::input;
@@ -225,7 +310,7 @@ namespace {
 // background, the change would only disturb the shell's own settings. SIGTTOU
 // is blocked meanwhile, or a change from the background would stop the
 // process inside the handler, for good.
-void restore_terminal()
+void restore_terminal(bool discard_input)
 {
     int fd = key_fd.load(std::memory_order_acquire);
     if (fd < 0 || !in_foreground(fd))
@@ -235,6 +320,8 @@ void restore_terminal()
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
     put_settings_back(fd);
+    if (discard_input)
+        tcflush(fd, TCIFLUSH);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -258,18 +345,46 @@ void raise_by_default(int sig)
     kill(getpid(), sig);
 }
 
+// The run ends: the terminal as the user had it, and what the run left unread
+// on it thrown away, as the terminal does on its own intr character, so that
+// the shell reads none of it as commands.
 extern "C" void on_ending_signal(int sig)
 {
-    restore_terminal();
+    restore_terminal(true);
     raise_by_default(sig);
 }
 
+// A fault of the program's own: the terminal put back, then the signal taken
+// as it was before (a sanitizer's report, or the default death). A fault the
+// kernel raised comes again when the handler returns; one that was sent is
+// sent again.
+extern "C" void on_fatal_signal(int sig, siginfo_t* info, void*)
+{
+    restore_terminal(false);
+    for (std::size_t i = 0; i < sizeof fatal_signals / sizeof fatal_signals[0]; ++i)
+        if (fatal_signals[i] == sig)
+            sigaction(sig, &earlier[i], nullptr);
+    if (info == nullptr || info->si_code <= 0) {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, sig);
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        kill(getpid(), sig);
+    }
+}
+
 // Stopped with the terminal as the user had it, and key mode off until the
-// waiting loop enters it again: in the foreground, after SIGCONT.
+// waiting loop enters it again: in the foreground, after SIGCONT. While the
+// signal keys are keys, a stop from outside is only noted: the loop reads
+// what the terminal still holds for the run before it stops (stop_here).
 extern "C" void on_stop_signal(int sig)
 {
+    if (keys_signal.load(std::memory_order_relaxed)) {
+        stop_asked = 1;
+        return;
+    }
     int saved_errno = errno;
-    restore_terminal();
+    restore_terminal(false);
     key_fd.store(-1, std::memory_order_relaxed);
     raise_by_default(sig); // the process stops here until SIGCONT
     install(sig, on_stop_signal);
@@ -298,6 +413,13 @@ void catch_signals(bool resizes)
     struct sigaction old;
     if (sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
         install(SIGTSTP, on_stop_signal);
+    for (std::size_t i = 0; i < sizeof fatal_signals / sizeof fatal_signals[0]; ++i) {
+        struct sigaction sa = {};
+        sa.sa_sigaction = on_fatal_signal;
+        sa.sa_mask = handled_signals();
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigaction(fatal_signals[i], &sa, &earlier[i]);
+    }
     // Noted even if it was ignored: ignoring SIGCONT changes nothing else,
     // and without the note a resumed pause would not know to wait again.
     sigset_t noted = noted_signals();

@@ -2,8 +2,6 @@
 // with as few system calls as the waits allow.
 #include "console/output.h"
 
-#include "console/characters.h"
-
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -37,16 +35,12 @@ bool output_failed(const output_state& o)
     return o.failed;
 }
 
-namespace {
-void note(output_state& o, const char* bytes, std::size_t len);
-} // namespace
-
 // A failed write ends the output for good: what cannot reach the screen now
 // would only be written out of place later.
 void flush(output_state& o)
 {
-    if (o.tracking && !o.editing && o.line_from < o.len) [[unlikely]]
-        note(o, o.buf + o.line_from, o.len - o.line_from);
+    if (record_on(o.record) && !o.editing && o.line_from < o.len) [[unlikely]]
+        record_text(o.record, o.buf + o.line_from, o.len - o.line_from);
     o.line_from = 0;
     std::size_t done = 0;
     while (done < o.len && !o.failed) {
@@ -93,26 +87,7 @@ void put_bytes(output_state& o, const char* bytes, std::size_t len)
 void new_line(output_state& o)
 {
     o.line_from = o.len;
-    o.column = 0;
-    o.line_len = 0;
-    o.line_whole = true;
-}
-
-// The columns of the bytes of the current line, in the locale's charset, and
-// the bytes themselves. Only a run with the line editor on comes here.
-void note(output_state& o, const char* bytes, std::size_t len)
-{
-    for (std::size_t i = 0; i < len;) {
-        character c = character_at(o.utf8, bytes + i, len - i);
-        o.column += c.width;
-        if (o.line_len + c.len <= sizeof o.line_bytes) {
-            std::memcpy(o.line_bytes + o.line_len, bytes + i, c.len);
-            o.line_len += c.len;
-        } else {
-            o.line_whole = false;
-        }
-        i += c.len;
-    }
+    record_new_line(o.record);
 }
 
 // Room for n more bytes in the buffer, flushing it first when it lacks them.
@@ -127,15 +102,14 @@ char* reserve(output_state& o, std::size_t n)
 
 void output_track_columns(output_state& o, bool utf8)
 {
-    o.tracking = true;
-    o.utf8 = utf8;
+    record_open(o.record, utf8);
 }
 
 int output_edit_begins(output_state& o)
 {
     flush(o);
     o.editing = true;
-    return o.column;
+    return record_column(o.record);
 }
 
 void output_edit_ends(output_state& o)
@@ -144,16 +118,9 @@ void output_edit_ends(output_state& o)
     o.line_from = o.len; // what the editor drew is no text
 }
 
-int output_column(const output_state& o)
+const line_record& output_line(const output_state& o)
 {
-    return o.column;
-}
-
-bool output_current_line(const output_state& o, const char*& bytes, std::size_t& len)
-{
-    bytes = o.line_bytes;
-    len = o.line_len;
-    return o.line_whole;
+    return o.record;
 }
 
 // A text ends its line only at its end: the program writes none with a
@@ -198,8 +165,8 @@ void put(output_state& o, std::string_view text)
 void put_control(output_state& o, const char* bytes, std::size_t len)
 {
     bool editing = o.editing;
-    if (o.tracking && !editing && o.line_from < o.len) [[unlikely]]
-        note(o, o.buf + o.line_from, o.len - o.line_from);
+    if (record_on(o.record) && !editing && o.line_from < o.len) [[unlikely]]
+        record_text(o.record, o.buf + o.line_from, o.len - o.line_from);
     o.editing = true;
     put_bytes(o, bytes, len);
     o.editing = editing;

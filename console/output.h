@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/charset.h"
+#include "console/line_record.h"
 
 #include <cstddef>
 #include <string_view>
@@ -21,18 +22,11 @@ struct output_state {
     std::size_t len = 0;
     char buf[4096];
 
-    // For the line editor only: the columns written since the line began,
-    // and the line's bytes as written, to draw it again after a stop. They
-    // are taken from the buffer as it is written out, so that writing costs
-    // no more than without the editor.
-    bool tracking = false;
-    bool utf8 = true;          // the line's bytes are UTF-8, else the locale's charset
+    // For the line editor only: the record of the current line, fed from the
+    // buffer as it is written out.
+    line_record record;
     bool editing = false;      // what is written now is the editor's drawing, no text of the line
     std::size_t line_from = 0; // where the current line's bytes start in buf
-    int column = 0;
-    bool line_whole = true; // all of the line is in line_bytes
-    std::size_t line_len = 0;
-    char line_bytes[1024];
 };
 
 // Opens the output on fd, its converter for the locale main has set.
@@ -73,9 +67,8 @@ void put_control(output_state& o, const char* bytes, std::size_t len);
 void output_at_home(output_state& o);
 void output_line_ended_by_user(output_state& o);
 
-// For the line editor: counts the columns of what is written from now on,
-// characters of UTF-8 or else of the locale's charset, and keeps the
-// current line's bytes.
+// For the line editor: keeps the record of the current line from now on,
+// characters of UTF-8 or else of the locale's charset.
 void output_track_columns(output_state& o, bool utf8);
 // The line editor starts drawing behind the prompt: the columns the prompt
 // takes. Until the line ends, what is written is the editor's.
@@ -83,9 +76,7 @@ int output_edit_begins(output_state& o);
 // The line editor ends with no line end (the end of the input): what is
 // written from now on is text of the line again.
 void output_edit_ends(output_state& o);
-// The columns of the current line, and its bytes as written; false when
-// they did not all fit.
-int output_column(const output_state& o);
-bool output_current_line(const output_state& o, const char*& bytes, std::size_t& len);
+// The record of the current line, as written out so far.
+const line_record& output_line(const output_state& o);
 
 } // namespace vectores

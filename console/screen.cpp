@@ -187,10 +187,11 @@ int screen_write_line_again(screen_state& s, output_state& o)
     std::size_t len = 0;
     screen_move(s, o, cursor_move::row_start, 0);
     screen_move(s, o, cursor_move::erase_below, 0);
-    if (!output_current_line(o, bytes, len))
+    const line_record& line = output_line(o);
+    if (!record_line(line, bytes, len))
         return 0;
     put_control(o, bytes, len);
-    return output_column(o);
+    return record_column(line);
 }
 
 } // namespace vectores

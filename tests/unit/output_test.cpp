@@ -15,10 +15,10 @@ TEST(Output, CountsTheColumnsOfThePromptNotItsBytes)
     output_track_columns(fed.get().output, true);
     put(fed.get(), "Ingrese el tamaño que tendrán los vectores:   "); // 48 bytes
     flush(fed.get());
-    EXPECT_EQ(output_column(fed.get().output), 46);
+    EXPECT_EQ(record_column(output_line(fed.get().output)), 46);
     const char* bytes = nullptr;
     std::size_t len = 0;
-    ASSERT_TRUE(output_current_line(fed.get().output, bytes, len));
+    ASSERT_TRUE(record_line(output_line(fed.get().output), bytes, len));
     EXPECT_EQ(len, 48U);
 }
 

@@ -6,23 +6,31 @@ namespace vectores {
 
 namespace {
 
-constexpr wchar_t no_character = 0xFFFD;
+// The range the second byte of a character has to be in, by its first: a
+// continuation byte's, but narrower where one outside would make an overlong
+// form (after E0 and F0), a surrogate (after ED) or a code beyond U+10FFFF
+// (after F4).
+void second_byte_range(unsigned char lead, unsigned char& low, unsigned char& high)
+{
+    low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+}
 
 std::size_t decode_utf8(const char* bytes, std::size_t len, wchar_t& code)
 {
     auto lead = static_cast<unsigned char>(bytes[0]);
     std::size_t n = utf8_length(lead);
-    if (n == 0 || n > len) {
-        code = no_character;
+    code = no_character;
+    if (n == 0 || n > len)
         return 1;
-    }
     unsigned value = n == 1 ? lead : lead & (0x7FU >> n);
     for (std::size_t i = 1; i < n; ++i) {
         auto next = static_cast<unsigned char>(bytes[i]);
-        if (!utf8_continuation(next)) {
-            code = no_character;
+        unsigned char low = 0x80, high = 0xBF;
+        if (i == 1)
+            second_byte_range(lead, low, high);
+        if (next < low || next > high)
             return 1;
-        }
         value = value << 6 | (next & 0x3FU);
     }
     code = static_cast<wchar_t>(value);
@@ -33,8 +41,12 @@ std::size_t decode_by_locale(const char* bytes, std::size_t len, wchar_t& code)
 {
     std::mbstate_t state{};
     std::size_t n = std::mbrtowc(&code, bytes, len, &state);
-    if (n == 0 || n > len) { // a NUL, or no character
-        code = static_cast<wchar_t>(static_cast<unsigned char>(bytes[0]));
+    if (n == 0) { // a NUL
+        code = 0;
+        return 1;
+    }
+    if (n > len) { // no character, or one cut short
+        code = no_character;
         return 1;
     }
     return n;

@@ -15,10 +15,12 @@ struct character {
 };
 
 // UTF-8's rule for a character's first byte: how many bytes the character
-// has (1 to 4), or 0 for a byte that starts none (a continuation byte).
+// has (1 to 4), or 0 for a byte that starts none: a continuation byte, C0 and
+// C1 (which could only start an overlong form of an ASCII character), and F5
+// to FF (which could only start one beyond U+10FFFF).
 constexpr std::size_t utf8_length(unsigned char lead)
 {
-    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
 }
 
 // A byte that continues a UTF-8 character: 10xxxxxx.
@@ -27,9 +29,14 @@ constexpr bool utf8_continuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
+// What a byte that is part of no character stands for.
+constexpr wchar_t no_character = 0xFFFD;
+
 // The character that starts bytes[0..len), len > 0: by UTF-8 when utf8, else
-// by the locale main has set. A byte that starts no character is one of its
-// own, one column wide, so that nothing is ever stuck on it.
+// by the locale main has set. A byte that is part of no character (in UTF-8:
+// an overlong form, a surrogate, a code beyond U+10FFFF, a byte that starts
+// nothing, a character cut short) is one of its own, no_character, one
+// column wide: nothing is ever stuck on it, and it is never printable.
 character character_at(bool utf8, const char* bytes, std::size_t len);
 
 // A character that goes on the screen as itself: no C0 or C1 control, no DEL.

@@ -64,7 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
     key_case{"enye_by_the_locale", "\xc3\xb1", false, false, "C.UTF-8"},
     key_case{"euro_by_the_locale", "\xe2\x82\xac", false, false, "C.UTF-8"},
     key_case{"enye_latin1", "\xf1", false, false, "C.ISO-8859-1"},
-    key_case{"cyrillic_koi8r", "\xc1", false, false, "C.KOI8-R"}),
+    key_case{"cyrillic_koi8r", "\xc1", false, false, "C.KOI8-R"},
+    // A UTF-8 byte that starts no character is a key of its own at once:
+    // nothing that follows could make it one.
+    key_case{"utf8_lead_c0", "\xc0", true, false},
+    key_case{"utf8_lead_c1", "\xc1", true, false},
+    key_case{"utf8_lead_f5", "\xf5", true, false},
+    key_case{"utf8_lead_f8", "\xf8", true, false},
+    key_case{"utf8_lead_ff", "\xff", true, false}),
     [](const ::testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 // clang-format on
 

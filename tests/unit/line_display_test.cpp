@@ -285,6 +285,61 @@ TEST_F(Display, WhatWouldNotShowAsItselfIsDrawnAsAQuestionMark)
     expect({"Elemento 1:"}, {0, 12}); // erased with the rest
 }
 
+// Pasted bytes that are no character, behind the prompt and before a number:
+// each is drawn as one '?', never sent as it is, and the cursor moves over
+// them a cell at a time.
+struct no_character_case {
+    const char* name;
+    std::string pasted;
+    int cells; // the '?' drawn for it
+    const char* locale = "C.UTF-8";
+};
+
+void PrintTo(const no_character_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DisplayOfBytes : public Display, public ::testing::WithParamInterface<no_character_case> {};
+
+TEST_P(DisplayOfBytes, DrawsEachByteOfNoCharacterAsAQuestionMark)
+{
+    const no_character_case& c = GetParam();
+    testing::locale_guard charset(c.locale);
+    ASSERT_TRUE(charset.ok());
+    start(40, "Elemento 1: ", 12);
+    ed.utf8 = std::string(c.locale) == "C.UTF-8";
+    for (char b : c.pasted + " 12")
+        editor_key(ed, key_kind::character, reinterpret_cast<const unsigned char*>(&b), 1, true);
+    display_draw(d, ed, sink);
+    std::string marks(static_cast<std::size_t>(c.cells), '?');
+    expect({"Elemento 1: " + marks + " 12"}, {0, 12 + c.cells + 3});
+    key(key_kind::home);
+    type("7");
+    expect({"Elemento 1: 7" + marks + " 12"}, {0, 13});
+    key(key_kind::right);
+    expect({"Elemento 1: 7" + marks + " 12"}, {0, 14});
+    key(key_kind::control, "\x7f"); // the first byte goes, alone
+    expect({"Elemento 1: 7" + marks.substr(1) + " 12"}, {0, 13});
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayOfBytes, ::testing::Values(
+    no_character_case{"overlong_q_three_times", "\xc1\xb1\xc1\xb1\xc1\xb1", 6},
+    no_character_case{"overlong_nul", "\xc0\x80", 2},
+    no_character_case{"overlong_of_three_bytes", "\xe0\x81\xb1", 3},
+    no_character_case{"overlong_of_four_bytes", "\xf0\x80\x81\xb1", 4},
+    no_character_case{"surrogate", "\xed\xa0\x80", 3},
+    no_character_case{"beyond_the_last_code", "\xf4\x90\x80\x80", 4},
+    no_character_case{"lead_f5", "\xf5\x80\x80\x80", 4},
+    no_character_case{"lead_f8_wide_if_taken_for_a_character", "\xf8\x88\x80\x80", 4},
+    no_character_case{"lone_continuations", "\x80\xbf", 2},
+    no_character_case{"cut_short", "\xe2\x82", 2},
+    no_character_case{"euc_jp_stray_lead", "\xb0", 1, "C.EUC-JP"},
+    no_character_case{"euc_jp_byte_of_no_character", "\xff", 1, "C.EUC-JP"}),
+    [](const ::testing::TestParamInfo<no_character_case>& info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST_F(Display, AfterAResumeTheLineIsDrawnAgainBehindThePrompt)
 {
     start(20, "Elemento 1: ", 12);

@@ -11,7 +11,9 @@
 namespace vectores {
 
 namespace {
-enum : int { start, escape, csi_first, csi, ss3, linux_console, utf8_tail, multibyte };
+// multibyte: a character of the locale's charset under way, or cut short;
+// mb_whole: one complete; mb_none: a byte that starts none.
+enum : int { start, escape, csi_first, csi, ss3, linux_console, utf8_tail, multibyte, mb_whole, mb_none };
 // A lone ESC waits this long for what may follow it: enough for a slow link
 // to bring the rest of a sequence (a key after ESC, which the editor takes
 // as nothing, costs only this). A sequence with its ESC [ come waits as long
@@ -73,7 +75,19 @@ int keystroke_feed(keystroke& key, unsigned char byte)
         [[fallthrough]];
     case multibyte: {
         char c = static_cast<char>(byte);
-        return std::mbrtowc(nullptr, &c, 1, &key.mb) == static_cast<std::size_t>(-2) ? inside_sequence_ms : 0;
+        std::size_t n = std::mbrtowc(nullptr, &c, 1, &key.mb);
+        if (n == static_cast<std::size_t>(-2))
+            return inside_sequence_ms;
+        if (n != static_cast<std::size_t>(-1)) {
+            key.state = mb_whole;
+            return 0;
+        }
+        if (key.len == 1) {
+            key.state = mb_none;
+            return 0;
+        }
+        --key.len; // the character was cut short: this byte starts the next keystroke
+        return -1;
     }
     case utf8_tail:
         if (!utf8_continuation(byte)) {
@@ -116,10 +130,13 @@ key_kind keystroke_kind(const keystroke& key)
     case start:
         return first < 0x20 || first == 0x7F ? key_kind::control : key_kind::character;
     case utf8_tail:
-        // Cut short, or a stray continuation byte: no character to insert.
+        // Cut short, or a byte that starts no character: nothing to insert.
         return key.pending == 0 && utf8_length(first) > 1 ? key_kind::character : key_kind::other;
-    case multibyte:
+    case mb_whole:
         return key_kind::character;
+    case multibyte: // cut short: no character to insert
+    case mb_none:
+        return key_kind::other;
     case escape: // Alt with a key, as ESC and the key
         if (key.len == 2 && key.last == 'b')
             return key_kind::word_left;

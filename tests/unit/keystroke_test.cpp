@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vectores {
 namespace {
@@ -65,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
     key_case{"euro_by_the_locale", "\xe2\x82\xac", false, false, "C.UTF-8"},
     key_case{"enye_latin1", "\xf1", false, false, "C.ISO-8859-1"},
     key_case{"cyrillic_koi8r", "\xc1", false, false, "C.KOI8-R"},
+    key_case{"kanji_euc_jp", "\xb0\xa1", false, false, "C.EUC-JP"},
+    key_case{"euc_jp_lead_alone", "\xb0", false, true, "C.EUC-JP"},
     // A UTF-8 byte that starts no character is a key of its own at once:
     // nothing that follows could make it one.
     key_case{"utf8_lead_c0", "\xc0", true, false},
@@ -73,6 +77,76 @@ INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
     key_case{"utf8_lead_f8", "\xf8", true, false},
     key_case{"utf8_lead_ff", "\xff", true, false}),
     [](const ::testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Bytes that make more than one key, or no character: the keys they make,
+// each as its bytes and its kind. A byte that cuts a character short is
+// given back, to start the next key; what was cut short is no character.
+struct split_case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+    std::vector<std::pair<std::string, key_kind>> keys;
+    const char* locale = "C";
+};
+
+void PrintTo(const split_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeystrokeSplit : public ::testing::TestWithParam<split_case> {};
+
+TEST_P(KeystrokeSplit, GivesBackTheByteThatCutsACharacterShort)
+{
+    const split_case& c = GetParam();
+    testing::locale_guard locale(c.locale);
+    ASSERT_TRUE(locale.ok());
+    std::vector<std::pair<std::string, key_kind>> got;
+    keystroke key;
+    key.utf8 = c.utf8;
+    auto finish = [&] {
+        got.emplace_back(std::string(reinterpret_cast<const char*>(key.bytes), key.len), keystroke_kind(key));
+        key = keystroke{};
+        key.utf8 = c.utf8;
+    };
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+        int wait = keystroke_feed(key, static_cast<unsigned char>(c.bytes[i]));
+        if (wait < 0) {
+            finish();
+            wait = keystroke_feed(key, static_cast<unsigned char>(c.bytes[i]));
+            ASSERT_GE(wait, 0) << "byte " << i << " given back twice";
+        }
+        if (wait == 0)
+            finish();
+    }
+    if (key.len > 0) // over when no more bytes come
+        finish();
+    EXPECT_EQ(got, c.keys);
+}
+
+constexpr key_kind character_key = key_kind::character;
+constexpr key_kind no_key = key_kind::other;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeSplit, ::testing::Values(
+    split_case{"euc_jp_kanji_then_a_digit", "\xb0\xa1" "5", false,
+               {{"\xb0\xa1", character_key}, {"5", character_key}}, "C.EUC-JP"},
+    split_case{"euc_jp_stray_lead_then_a_digit", "\xb0" "5", false, {{"\xb0", no_key}, {"5", character_key}},
+               "C.EUC-JP"},
+    split_case{"euc_jp_three_bytes_cut_at_the_third", "\x8f\xb0" "5", false,
+               {{"\x8f\xb0", no_key}, {"5", character_key}}, "C.EUC-JP"},
+    split_case{"euc_jp_stray_lead_then_a_character", "\xb0\x8e\xb1", false,
+               {{"\xb0", no_key}, {"\x8e\xb1", character_key}}, "C.EUC-JP"}, // a half-width katakana
+    split_case{"euc_jp_byte_of_no_character", "\xff" "5", false, {{"\xff", no_key}, {"5", character_key}},
+               "C.EUC-JP"},
+    split_case{"euc_jp_lead_at_the_end", "5\xb0", false, {{"5", character_key}, {"\xb0", no_key}}, "C.EUC-JP"},
+    split_case{"latin1_letter", "\xf1", false, {{"\xf1", character_key}}, "C.ISO-8859-1"},
+    split_case{"utf8_cut_short_then_a_digit", "\xe2\x82" "5", true, {{"\xe2\x82", no_key}, {"5", character_key}}},
+    split_case{"utf8_overlong_of_two_bytes", "\xc1\xb1", true, {{"\xc1", no_key}, {"\xb1", no_key}}},
+    split_case{"utf8_lead_f8", "\xf8\x88\x80\x80", true,
+               {{"\xf8", no_key}, {"\x88", no_key}, {"\x80", no_key}, {"\x80", no_key}}}),
+    [](const ::testing::TestParamInfo<split_case>& info) { return std::string(info.param.name); });
 // clang-format on
 
 } // namespace

@@ -135,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"utf8_lead_f8", "\xf8\x88\x80\x80" "5", "5", 1},
     edit_case{"utf8_lead_fc", "\xfc\x80\x80\x80" "5", "5", 1},
     edit_case{"euc_jp_kanji", "\xb0\xa1" "5", "\xb0\xa1" "5", 3, edit::changed, "C.EUC-JP"},
+    edit_case{"euc_jp_stray_lead_then_a_digit", "\xb0" "5", "5", 1, edit::changed, "C.EUC-JP"},
     edit_case{"euc_jp_byte_of_no_character", "\xff" "5", "5", 1, edit::changed, "C.EUC-JP"},
     edit_case{"euc_jp_stray_lead_alone", "5\xb0", "5", 1, edit::unchanged, "C.EUC-JP"},
     // The terminal's own characters, whatever the user set them to.

@@ -159,12 +159,16 @@ edit history_step(line_editor& ed, int step)
     if (ed.shown == ed.remembered) {
         std::memcpy(ed.typed, ed.line, ed.len);
         ed.typed_len = ed.len;
+        ed.typed_overflowed = ed.overflowed;
     }
     ed.shown = to;
-    if (to == ed.remembered)
+    if (to == ed.remembered) {
         load(ed, ed.typed, ed.typed_len);
-    else
+        ed.overflowed = ed.typed_overflowed;
+    } else {
         load(ed, ed.history[to], ed.history_len[to]);
+        ed.overflowed = false; // a line remembered fitted
+    }
     return edit::changed;
 }
 
@@ -250,22 +254,8 @@ edit pasted_key(line_editor& ed, const unsigned char* bytes, std::size_t len)
     return edit::unchanged;
 }
 
-} // namespace
-
-void editor_start(line_editor& ed)
+edit typed_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len)
 {
-    ed.len = 0;
-    ed.cursor = 0;
-    ed.overflowed = false;
-    ed.shown = ed.remembered;
-    ed.typed_len = 0;
-}
-
-edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted)
-{
-    if (pasted)
-        return pasted_key(ed, bytes, len);
-    ed.after_cr = false;
     edit done = edit::unchanged;
     if (kind == key_kind::character && len == 1 && terminal_key(ed, bytes[0], done))
         return done;
@@ -297,9 +287,32 @@ edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std:
     }
 }
 
+} // namespace
+
+void editor_start(line_editor& ed)
+{
+    ed.len = 0;
+    ed.cursor = 0;
+    ed.overflowed = false;
+    ed.shown = ed.remembered;
+    ed.typed_len = 0;
+    ed.typed_overflowed = false;
+}
+
+edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted)
+{
+    if (pasted)
+        return pasted_key(ed, bytes, len);
+    ed.after_cr = false;
+    edit done = typed_key(ed, kind, bytes, len);
+    if (ed.len == 0)
+        ed.overflowed = false; // nothing is left of the text that did not fit
+    return done;
+}
+
 void editor_remember(line_editor& ed)
 {
-    if (ed.len == 0)
+    if (ed.len == 0 || ed.overflowed)
         return;
     if (ed.remembered > 0) {
         int last = ed.remembered - 1;

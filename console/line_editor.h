@@ -34,9 +34,13 @@ struct line_editor {
     int remembered = 0, shown = 0;
     char typed[line_capacity];
     std::size_t typed_len = 0;
+    bool typed_overflowed = false;
 
-    bool overflowed = false; // pasted text did not fit the line: it is refused whole
-    bool after_cr = false;   // a pasted CR ended the last line: a LF behind it is part of that end
+    // Pasted text did not fit the line: it is refused whole, and never
+    // remembered. Over once nothing of that text is left: the line emptied,
+    // or another one shown in its place.
+    bool overflowed = false;
+    bool after_cr = false; // a pasted CR ended the last line: a LF behind it is part of that end
 };
 
 // What a key did to the line. `full`: a typed key that the full line cannot
@@ -53,7 +57,8 @@ void editor_start(line_editor& ed);
 // shows those as '?'). Pasted text that does not fit sets `overflowed`.
 edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted);
 
-// Remembers the line just ended, for Up and Down.
+// Remembers the line just ended, for Up and Down: an empty or overflowed
+// one is not.
 void editor_remember(line_editor& ed);
 
 // The character that starts at line[at].

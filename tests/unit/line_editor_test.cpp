@@ -234,6 +234,78 @@ TEST_F(LineEditorRun, PastedTextPastTheCapacityOverflowsTheLine)
     EXPECT_FALSE(ed.overflowed);
 }
 
+// A pasted line too long for the editor is cut and refused: the cut line
+// is no line the user entered, and Up must never bring it back.
+TEST_F(LineEditorRun, AnOverflowedLineIsNeverRemembered)
+{
+    enter("25"); // a refused number is still a line entered
+    editor_start(ed);
+    std::string blanks(line_capacity - 4, ' ');
+    EXPECT_EQ(type(ed, blanks + "32767\r", true), edit::line_done); // cut at "3276"
+    EXPECT_TRUE(ed.overflowed);
+    editor_remember(ed);
+    editor_start(ed);
+    EXPECT_FALSE(ed.overflowed);
+    type(ed, "\x1b[A");
+    EXPECT_EQ(line(), "25");
+    EXPECT_FALSE(ed.overflowed);
+    EXPECT_EQ(type(ed, "\x1b[A"), edit::unchanged); // nothing else was remembered
+    EXPECT_EQ(type(ed, "\r"), edit::line_done);
+    EXPECT_FALSE(ed.overflowed);
+}
+
+// Pasted text that did not fit, with no line end yet, then keys typed: the
+// line stays refused while anything of that text is left in it.
+struct overflow_case {
+    const char* name;
+    std::string typed;
+    bool overflowed;
+    std::string line = ""; // when it is over: the line then
+};
+
+void PrintTo(const overflow_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Overflow : public LineEditorRun, public ::testing::WithParamInterface<overflow_case> {};
+
+TEST_P(Overflow, LastsWhileTheTextThatDidNotFitIsInTheLine)
+{
+    const overflow_case& c = GetParam();
+    enter("7");
+    editor_start(ed);
+    EXPECT_EQ(type(ed, "1 " + std::string(line_capacity, '0'), true), edit::unchanged);
+    ASSERT_TRUE(ed.overflowed);
+    type(ed, c.typed);
+    EXPECT_EQ(ed.overflowed, c.overflowed);
+    if (!c.overflowed)
+        EXPECT_EQ(line(), c.line);
+    if (c.typed.empty() || c.typed.back() != '\r')
+        return;
+    editor_remember(ed);
+    editor_start(ed);
+    type(ed, "\x1b[A");
+    EXPECT_EQ(line(), c.overflowed ? "7" : c.line); // only a line that was not refused is remembered
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, Overflow, ::testing::Values(
+    overflow_case{"ctrl_u_kills_it_all", "\x15", false},
+    overflow_case{"ctrl_u_then_a_number", "\x15" "5\r", false, "5"},
+    overflow_case{"ctrl_u_before_its_last_byte", "\x1b[D\x15", true},
+    overflow_case{"home_ctrl_k", "\x01\x0b" "6", false, "6"},
+    overflow_case{"ctrl_w_leaves_its_first_number", "\x17", true},
+    overflow_case{"ctrl_w_twice", "\x17\x17", false},
+    overflow_case{"erased_to_its_first_byte", std::string(line_capacity - 1, '\x7f'), true},
+    overflow_case{"erased_whole", std::string(line_capacity, '\x7f'), false},
+    overflow_case{"up_shows_a_line_remembered", "\x1b[A", false, "7"},
+    overflow_case{"up_then_enter", "\x1b[A\r", false, "7"},
+    overflow_case{"down_to_it_again", "\x1b[A\x1b[B", true},
+    overflow_case{"down_to_it_then_enter", "\x1b[A\x1b[B\r", true}),
+    [](const ::testing::TestParamInfo<overflow_case>& info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST_F(LineEditorRun, PastedTextIsTextOnly)
 {
     // Ctrl-A in a paste moves nothing and stays in the line, as in a file.

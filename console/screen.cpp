@@ -20,23 +20,55 @@ bool dumb_terminal()
 
 enum : int { left, right, up, erase, erase_below };
 
-// The entry's moves by n cells or rows, left, right and up.
+// The entry's moves by n cells or rows, left, right and up, and its single
+// steps.
 const sequence moves_by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
+const sequence single[] = {sequence::left, sequence::right, sequence::up, sequence::erase_right,
+                           sequence::erase_below};
 
 // The moves the line editor draws with: the entry's, when it has a way to
 // move each way and to erase to the end of the row.
 void look_up_moves(screen_state& s)
 {
     const terminfo_state& ti = s.terminfo;
-    static const sequence single[] = {sequence::left, sequence::right, sequence::up, sequence::erase_right,
-                                      sequence::erase_below};
-    for (int i = left; i <= erase_below; ++i)
+    for (int i = left; i <= erase_below; ++i) {
         s.step_len[i] = terminfo_sequence(ti, single[i], 0, s.step[i], sizeof s.step[i]);
+        s.step_afresh[i] = s.step_len[i] == 0 && terminfo_has(ti, single[i]);
+    }
     for (int i = left; i <= up; ++i)
         s.by_n[i] = terminfo_has(ti, moves_by_n[i]);
-    s.can_move = s.step_len[erase] > 0;
+    auto has_step = [&s](int i) { return s.step_len[i] > 0 || s.step_afresh[i]; };
+    s.can_move = has_step(erase);
     for (int i = left; i <= up; ++i)
-        s.can_move = s.can_move && (s.step_len[i] > 0 || s.by_n[i]);
+        s.can_move = s.can_move && (has_step(i) || s.by_n[i]);
+}
+
+// A capability with padding, written at the moment it is written, through
+// the library, which pads it as the entry asks: with pad characters, or by
+// waiting, when what is pending must be out first and each byte goes at once.
+void write_afresh(screen_state& s, output_state& o, sequence which, int n)
+{
+    bool waits = terminfo_pads_by_waiting(s.terminfo);
+    if (waits)
+        flush(o);
+    auto written = [](void* to, const char* bytes, std::size_t len) {
+        put_control(*static_cast<output_state*>(to), bytes, len);
+    };
+    auto sent = [](void* to, const char* bytes, std::size_t len) {
+        auto& out = *static_cast<output_state*>(to);
+        put_control(out, bytes, len);
+        flush(out);
+    };
+    terminfo_write(s.terminfo, which, n, waits ? +sent : +written, &o);
+}
+
+// One of the steps: kept, or written afresh.
+void put_step(screen_state& s, output_state& o, int which)
+{
+    if (s.step_len[which] > 0)
+        put_control(o, s.step[which], s.step_len[which]);
+    else if (s.step_afresh[which])
+        write_afresh(s, o, single[which], 0);
 }
 
 // ANSI moves by n itself; only erasing is kept as a sequence.
@@ -77,10 +109,7 @@ void clrscr(screen_state& s, output_state& o)
     if (!s.terminal)
         return;
     if (s.clear_padded) {
-        auto write = [](void* to, const char* bytes, std::size_t len) {
-            put_control(*static_cast<output_state*>(to), bytes, len);
-        };
-        terminfo_write(s.terminfo, sequence::clear, write, &o);
+        write_afresh(s, o, sequence::clear, 0);
         output_at_home(o);
         return;
     }
@@ -115,13 +144,10 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
         put_control(o, "\r\n", 2);
         return;
     case cursor_move::erase_right:
-        put_control(o, s.step[erase], s.step_len[erase]);
+        put_step(s, o, erase);
         return;
     case cursor_move::erase_below:
-        if (s.step_len[erase_below] > 0)
-            put_control(o, s.step[erase_below], s.step_len[erase_below]);
-        else
-            put_control(o, s.step[erase], s.step_len[erase]);
+        put_step(s, o, s.step_len[erase_below] > 0 || s.step_afresh[erase_below] ? erase_below : erase);
         return;
     case cursor_move::left:
         which = left;
@@ -151,15 +177,17 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
         put_control(o, seq, len);
         return;
     }
-    if ((n > 1 || s.step_len[which] == 0) && s.by_n[which]) {
+    bool has_step = s.step_len[which] > 0 || s.step_afresh[which];
+    if ((n > 1 || !has_step) && s.by_n[which]) {
         len = terminfo_sequence(s.terminfo, moves_by_n[which], n, seq, sizeof seq);
-        if (len > 0) {
+        if (len > 0)
             put_control(o, seq, len);
-            return;
-        }
+        else
+            write_afresh(s, o, moves_by_n[which], n);
+        return;
     }
     for (int i = 0; i < n; ++i)
-        put_control(o, s.step[which], s.step_len[which]);
+        put_step(s, o, which);
 }
 
 bool screen_has_ansi_keys(screen_state& s)
@@ -176,9 +204,11 @@ bool screen_has_ansi_keys(screen_state& s)
 
 bool screen_brackets_pastes(screen_state& s)
 {
-    screen_can_move(s);
-    std::string_view erase_row(s.step[erase], s.step_len[erase]);
-    return erase_row.substr(0, 2) == "\033[";
+    if (!screen_can_move(s))
+        return false;
+    if (s.told == screen_state::by_entry)
+        return terminfo_begins(s.terminfo, sequence::erase_right, "\033[");
+    return true;
 }
 
 int screen_write_line_again(screen_state& s, output_state& o)

@@ -15,14 +15,16 @@ struct screen_state {
     enum { nothing, by_entry, by_ansi } told = nothing; // how the terminal is told what to do
     std::size_t clear_len = 0;                          // 0: the terminal cannot clear, or it is no terminal
     char clear[64];
-    bool clear_padded = false; // the entry's clear, with its padding, is longer: written afresh each time
+    bool clear_padded = false; // the entry's clear has padding, or is longer: written afresh each time
     // The cursor's moves, one cell or row each, and erasing to the end of the
     // row. With an entry: its own, and its moves by n where it has them
-    // (otherwise the single move, n times). Without one: ANSI.
+    // (otherwise the single move, n times). Without one: ANSI. A move the
+    // entry pads is kept by name only, and written afresh each time.
     bool moves_looked_up = false;
     bool can_move = false;
     bool by_n[3] = {};            // left, right, up: the entry can move by n
     std::size_t step_len[5] = {}; // left, right, up, erase to the end of the row, of the screen
+    bool step_afresh[5] = {};     // the entry has it, padded: written afresh
     char step[5][16];
     terminfo_state terminfo; // the entry the sequences come from
 };

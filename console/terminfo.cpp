@@ -3,6 +3,8 @@
 // symbols; loaded here it costs only the runs that draw on a terminal.
 #include "console/terminfo.h"
 
+#include <algorithm>
+#include <cstring>
 #include <curses.h>
 #include <dlfcn.h>
 #include <term.h>
@@ -26,27 +28,24 @@ template <typename F> bool look_up(void* library, const char* name, F& f)
 }
 
 // tputs hands each byte to a callback that takes no context: this says where
-// the bytes go, and is set only for the length of one call. Without a
-// `write`, what does not fit is counted, so that a cut sequence is seen;
-// with one, each full buffer goes to it.
+// the bytes go, and is set only for the length of one call. Each full buffer
+// goes to `write`; a buffer of one byte passes each byte on as it comes.
 struct collected {
     char* to;
     std::size_t room, len;
-    void (*write)(void* to, const char* bytes, std::size_t len) = nullptr;
-    void* write_to = nullptr;
+    void (*write)(void* to, const char* bytes, std::size_t len);
+    void* write_to;
 };
 collected* collecting = nullptr;
 
 extern "C" int collect(int c)
 {
     collected& into = *collecting;
-    if (into.write != nullptr && into.len == into.room) {
+    into.to[into.len++] = static_cast<char>(c);
+    if (into.len == into.room) {
         into.write(into.write_to, into.to, into.len);
         into.len = 0;
     }
-    if (into.len < into.room)
-        into.to[into.len] = static_cast<char>(c);
-    ++into.len;
     return c;
 }
 
@@ -82,6 +81,12 @@ const char* in_entry(const terminfo_state& ti, sequence which)
         return key_left;
     }
     return nullptr;
+}
+
+bool no_pad_character(const terminfo_state& ti)
+{
+    TERMINAL* cur_term = *ti.current;
+    return no_pad_char;
 }
 #pragma GCC diagnostic pop
 
@@ -133,35 +138,56 @@ bool terminfo_has(const terminfo_state& ti, sequence which)
     return usable(ti, which) != nullptr;
 }
 
-std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room)
+bool terminfo_begins(const terminfo_state& ti, sequence which, const char* prefix)
 {
     const char* seq = usable(ti, which);
-    if (seq == nullptr)
-        return 0;
-    if (takes_number(which))
-        seq = ti.tiparm(seq, n);
-    if (seq == nullptr)
-        return 0;
-    collected into{to, room, 0};
-    collecting = &into;
-    ti.tputs(seq, 1, collect);
-    collecting = nullptr;
-    return into.len <= room ? into.len : 0;
+    return seq != nullptr && std::strncmp(seq, prefix, std::strlen(prefix)) == 0;
 }
 
-bool terminfo_write(const terminfo_state& ti, sequence which,
-                    void (*write)(void* to, const char* bytes, std::size_t len), void* to)
+namespace {
+
+// The capability as it is to be written: for the _by ones, made for n.
+const char* made(const terminfo_state& ti, sequence which, int n)
 {
     const char* seq = usable(ti, which);
+    if (seq != nullptr && takes_number(which))
+        seq = ti.tiparm(seq, n);
+    return seq;
+}
+
+} // namespace
+
+std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room)
+{
+    const char* seq = made(ti, which, n);
+    if (seq == nullptr || std::strstr(seq, "$<") != nullptr)
+        return 0;
+    std::size_t len = std::strlen(seq);
+    if (len > room)
+        return 0;
+    std::copy(seq, seq + len, to); // a sequence of bytes, no string: no NUL behind it
+    return len;
+}
+
+bool terminfo_write(const terminfo_state& ti, sequence which, int n,
+                    void (*write)(void* to, const char* bytes, std::size_t len), void* to)
+{
+    const char* seq = made(ti, which, n);
     if (seq == nullptr)
         return false;
     char piece[64];
-    collected into{piece, sizeof piece, 0, write, to};
+    collected into{piece, terminfo_pads_by_waiting(ti) ? 1 : sizeof piece, 0, write, to};
     collecting = &into;
     ti.tputs(seq, 1, collect);
     collecting = nullptr;
-    write(to, piece, into.len);
+    if (into.len > 0)
+        write(to, piece, into.len);
     return true;
+}
+
+bool terminfo_pads_by_waiting(const terminfo_state& ti)
+{
+    return ti.entry && no_pad_character(ti);
 }
 
 } // namespace vectores

@@ -31,14 +31,26 @@ bool terminfo_open(terminfo_state& ti, int fd);
 // Whether the entry has the capability.
 bool terminfo_has(const terminfo_state& ti, sequence which);
 
-// The capability, padding applied and, for the _by ones, made for n cells,
-// copied into to[0..room). Its length; 0 when the entry lacks it or it does
-// not fit.
+// Whether the capability begins with `prefix`, as the entry has it.
+bool terminfo_begins(const terminfo_state& ti, sequence which, const char* prefix);
+
+// The capability, for the _by ones made for n cells, copied into
+// to[0..room), to be written as it is. Its length; 0 when the entry lacks it,
+// when it does not fit, or when it asks for padding: a padded capability is
+// never kept, but written afresh each time (terminfo_write), since its
+// padding is made at the moment it is written.
 std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room);
 
 // The capability written, padding and all, however long, through
-// write(to, bytes, len). False when the entry lacks it.
-bool terminfo_write(const terminfo_state& ti, sequence which,
+// write(to, bytes, len), at the moment of the call. Where the entry pads by
+// waiting (no pad character), the library waits between two calls of
+// write: each byte then comes in a call of its own, to be sent at once. False
+// when the entry lacks it.
+bool terminfo_write(const terminfo_state& ti, sequence which, int n,
                     void (*write)(void* to, const char* bytes, std::size_t len), void* to);
+
+// Whether the entry pads by waiting rather than with pad characters: what is
+// pending must be on its way before a padded capability is written.
+bool terminfo_pads_by_waiting(const terminfo_state& ti);
 
 } // namespace vectores

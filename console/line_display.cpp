@@ -37,9 +37,9 @@ void go_to(line_display& d, display_sink& sink, int row, int col)
         d.col = 0;
     }
     d.pending = false;
-    for (; d.row < row; ++d.row) {
-        sink.move(sink.to, cursor_move::next_row, 0);
-        d.col = 0;
+    if (d.row < row) { // rows already drawn: down, never a line end among the line's rows
+        sink.move(sink.to, cursor_move::down, row - d.row);
+        d.row = row;
     }
     if (d.row > row) {
         sink.move(sink.to, cursor_move::up, d.row - row);
@@ -153,11 +153,22 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
 void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
 {
     int end = cell_of(d, ed, ed.len);
-    if (end > 0 && end % d.width == 0) {
-        go_to(d, sink, end / d.width, 0); // the line ends at the margin: the next row is the line end
+    bool at_margin = end > 0 && end % d.width == 0;
+    int last = at_margin ? end / d.width - 1 : end / d.width; // the row of the line's last cell
+    if (d.row < last) { // down over the line's own rows: no line end written inside the line
+        if (d.pending)
+            sink.move(sink.to, cursor_move::row_start, 0);
+        sink.move(sink.to, cursor_move::down, last - d.row);
+        d.row = last;
+        d.col = d.pending ? 0 : d.col;
+        d.pending = false;
+    }
+    if (at_margin && (d.pending || d.row == last + 1)) {
+        go_to(d, sink, last + 1, 0); // the line ends at the margin: the next row is the line end
         return;
     }
-    go_to_cell(d, sink, end);
+    if (!at_margin)
+        go_to_cell(d, sink, end);
     sink.move(sink.to, cursor_move::next_row, 0);
     d.row += 1;
     d.col = 0;

@@ -18,13 +18,13 @@ bool dumb_terminal()
     return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
 
-enum : int { left, right, up, erase, erase_below };
+enum : int { left, right, up, down, erase, erase_below };
 
 // The entry's moves by n cells or rows, left, right and up, and its single
 // steps.
-const sequence moves_by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by};
-const sequence single[] = {sequence::left, sequence::right, sequence::up, sequence::erase_right,
-                           sequence::erase_below};
+const sequence moves_by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by, sequence::down_by};
+const sequence single[] = {sequence::left, sequence::right,       sequence::up,
+                           sequence::down, sequence::erase_right, sequence::erase_below};
 
 // The moves the line editor draws with: the entry's, when it has a way to
 // move each way and to erase to the end of the row.
@@ -35,11 +35,11 @@ void look_up_moves(screen_state& s)
         s.step_len[i] = terminfo_sequence(ti, single[i], 0, s.step[i], sizeof s.step[i]);
         s.step_afresh[i] = s.step_len[i] == 0 && terminfo_has(ti, single[i]);
     }
-    for (int i = left; i <= up; ++i)
+    for (int i = left; i <= down; ++i)
         s.by_n[i] = terminfo_has(ti, moves_by_n[i]);
     auto has_step = [&s](int i) { return s.step_len[i] > 0 || s.step_afresh[i]; };
     s.can_move = has_step(erase);
-    for (int i = left; i <= up; ++i)
+    for (int i = left; i <= down; ++i)
         s.can_move = s.can_move && (has_step(i) || s.by_n[i]);
 }
 
@@ -158,13 +158,16 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
     case cursor_move::up:
         which = up;
         break;
+    case cursor_move::down:
+        which = down;
+        break;
     }
     if (n <= 0)
         return;
     char seq[32];
     std::size_t len = 0;
     if (s.told == screen_state::by_ansi) {
-        static const char final_byte[] = {'D', 'C', 'A'};
+        static const char final_byte[] = {'D', 'C', 'A', 'B'};
         seq[len++] = '\033';
         seq[len++] = '[';
         char digits[12];
@@ -178,7 +181,7 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
         return;
     }
     bool has_step = s.step_len[which] > 0 || s.step_afresh[which];
-    if ((n > 1 || !has_step) && s.by_n[which]) {
+    if ((n > 1 || !has_step || which == down) && s.by_n[which]) {
         len = terminfo_sequence(s.terminfo, moves_by_n[which], n, seq, sizeof seq);
         if (len > 0)
             put_control(o, seq, len);

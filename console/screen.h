@@ -22,10 +22,10 @@ struct screen_state {
     // entry pads is kept by name only, and written afresh each time.
     bool moves_looked_up = false;
     bool can_move = false;
-    bool by_n[3] = {};            // left, right, up: the entry can move by n
-    std::size_t step_len[5] = {}; // left, right, up, erase to the end of the row, of the screen
-    bool step_afresh[5] = {};     // the entry has it, padded: written afresh
-    char step[5][16];
+    bool by_n[4] = {};            // left, right, up, down: the entry can move by n
+    std::size_t step_len[6] = {}; // left, right, up, down, erase to the end of the row, of the screen
+    bool step_afresh[6] = {};     // the entry has it, padded: written afresh
+    char step[6][16];
     terminfo_state terminfo; // the entry the sequences come from
 };
 
@@ -54,7 +54,10 @@ bool screen_has_ansi_keys(screen_state& s);
 // private mode is ignored. A VT52 or a Wyse 50 would act on ESC [ itself.
 bool screen_brackets_pastes(screen_state& s);
 
-// One of the line editor's moves; n cells or rows for left, right and up.
+// One of the line editor's moves; n cells or rows for left, right, up and
+// down. Down is the entry's parameterised move (cud) where it has one: its
+// single step is often a line feed, which some terminals keep as a line end
+// inside a wrapped line.
 void screen_move(screen_state& s, output_state& o, cursor_move how, int n);
 
 // The current line written again, from the start of the cursor's row, with

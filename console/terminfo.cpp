@@ -67,6 +67,8 @@ const char* in_entry(const terminfo_state& ti, sequence which)
         return cursor_right;
     case sequence::up:
         return cursor_up;
+    case sequence::down:
+        return cursor_down;
     case sequence::erase_right:
         return clr_eol;
     case sequence::erase_below:
@@ -77,6 +79,8 @@ const char* in_entry(const terminfo_state& ti, sequence which)
         return parm_right_cursor;
     case sequence::up_by:
         return parm_up_cursor;
+    case sequence::down_by:
+        return parm_down_cursor;
     case sequence::left_key:
         return key_left;
     }
@@ -92,7 +96,8 @@ bool no_pad_character(const terminfo_state& ti)
 
 bool takes_number(sequence which)
 {
-    return which == sequence::left_by || which == sequence::right_by || which == sequence::up_by;
+    return which == sequence::left_by || which == sequence::right_by || which == sequence::up_by ||
+           which == sequence::down_by;
 }
 
 } // namespace

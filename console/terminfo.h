@@ -22,7 +22,20 @@ struct terminfo_state {
 
 // The capabilities the program uses. The _by ones move by a number of cells.
 // left_key is what the terminal sends for its Left key.
-enum class sequence { clear, left, right, up, erase_right, erase_below, left_by, right_by, up_by, left_key };
+enum class sequence {
+    clear,
+    left,
+    right,
+    up,
+    down,
+    erase_right,
+    erase_below,
+    left_by,
+    right_by,
+    up_by,
+    down_by,
+    left_key
+};
 
 // Loads the library and sets up the entry that TERM names for the terminal
 // on fd. False when there is no such entry, or no library to read it with.

@@ -147,6 +147,22 @@ TEST_F(Display, ALineEndingAtTheMarginEndsWithNoEmptyRow)
     expect({"Elemento 1: 12345678", ""}, {1, 0}); // where the terminal's own Enter would be
 }
 
+// Enter with the cursor on an upper row of a wrapped line goes down over the
+// line's own rows with no line end among them: a terminal that keeps line
+// ends (kitty, VTE) would otherwise split the entered line for good, and
+// copying it would split its numbers.
+TEST_F(Display, EnterOnAnUpperRowLeavesTheLineWhole)
+{
+    start(20, "Elemento 1: ", 12);
+    type("1014 2028 3042 4056 5070 6084");
+    key(key_kind::home);
+    expect({"Elemento 1: 1014 202", "8 3042 4056 5070 608", "4"}, {0, 12});
+    display_finish(d, ed, sink);
+    expect({"Elemento 1: 1014 202", "8 3042 4056 5070 608", "4", ""}, {3, 0});
+    term->resize(80);
+    EXPECT_EQ(term->rows()[0], "Elemento 1: 1014 2028 3042 4056 5070 6084");
+}
+
 TEST_F(Display, APromptThatFillsItsRowPutsTheLineOnTheNext)
 {
     start(20, "12345678901234567890", 20);

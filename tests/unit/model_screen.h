@@ -45,10 +45,15 @@ class screen {
         case cursor_move::up:
             row_ = std::max(0, row_ - n);
             break;
+        case cursor_move::down:
+            row_ += n;
+            break;
         case cursor_move::row_start:
             col_ = 0;
             break;
-        case cursor_move::next_row:
+        case cursor_move::next_row: // a line end: kitty and VTE keep it, as a row that wraps no more
+            cell(row_, 0);
+            wrapped_[static_cast<std::size_t>(row_)] = false;
             col_ = 0;
             ++row_;
             break;

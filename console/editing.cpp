@@ -14,12 +14,19 @@ namespace vectores {
 
 namespace {
 
-int terminal_width(const output_state& o)
+// The terminal's size now: its columns (80 when it does not say), its rows
+// (0 when it does not say).
+struct winsize terminal_size(const output_state& o)
 {
     struct winsize size = {};
-    if (ioctl(output_fd(o), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
+    if (ioctl(output_fd(o), TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        size = {0, 80, 0, 0};
+    return size;
+}
+
+int terminal_width(const output_state& o)
+{
+    return terminal_size(o).ws_col;
 }
 
 // The terminal's own erase, kill, word-erase and end-of-file characters, as
@@ -79,11 +86,19 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
         key_event got = next_key(parts.keyboard, key);
         if (got == key_event::gone)
             break;
-        if (got == key_event::resized || got == key_event::resumed) {
+        if (got == key_event::resized) {
+            // The size read again now, at the end of a burst of resizes.
+            struct winsize size = terminal_size(o);
+            int narrowest = 0, widest = 0;
+            widths_seen(narrowest, widest);
+            if (display_resized(d, ed, size.ws_col, size.ws_row, narrowest, widest)) {
+                display_restart(d, size.ws_col, screen_write_line_again(parts.screen, o));
+                stale = true;
+            }
+        } else if (got == key_event::resumed) {
             // The width read again: a stopped job is told of no resize. The
             // user may have changed the terminal's keys while stopped.
-            if (got == key_event::resumed)
-                ed.keys = keys_of_the_user();
+            ed.keys = keys_of_the_user();
             display_restart(d, terminal_width(o), screen_write_line_again(parts.screen, o));
             stale = true;
         } else {

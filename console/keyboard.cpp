@@ -62,6 +62,9 @@ int keyboard_fd(const keyboard_state& k)
 
 namespace {
 
+// No resize for this long: a burst of them is over.
+constexpr int resize_settle_ms = 100;
+
 // How a wait for the terminal ended.
 enum class got { bytes, timeout, resized, resumed, gone };
 
@@ -126,8 +129,13 @@ got fill(keyboard_state& k, int timeout_ms, std::size_t most)
             if (k.whole_run)
                 return got::resumed;
         }
-        if (take_resized() && k.whole_run)
+        if (take_resized() && k.whole_run) {
+            // A burst of resizes (a window's edge dragged) is drawn once,
+            // when it is over, at the size it ends with.
+            while (wait_for_input(-1, resize_settle_ms) == woke::signal && take_resized()) {
+            }
             return got::resized;
+        }
         woke w = wait_for_input(k.fd, timeout_ms);
         if (w == woke::signal)
             continue;

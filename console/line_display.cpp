@@ -182,4 +182,16 @@ void display_restart(line_display& d, int width, int prompt)
     d.drawn_end = prompt;
 }
 
+bool display_resized(line_display& d, const line_editor& ed, int width, int height, int narrowest, int widest)
+{
+    auto other = [&d](int w) { return w > 0 && w != d.width; };
+    if (other(width) || other(narrowest) || other(widest))
+        return true;
+    int rows = cell_of(d, ed, ed.len) / d.width + 1;
+    auto fits = [rows](int h) { return h <= 0 || rows <= h; };
+    bool changes = fits(d.height) != fits(height);
+    d.height = height;
+    return changes;
+}
+
 } // namespace vectores

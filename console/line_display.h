@@ -32,6 +32,7 @@ struct line_display {
     int row = 0, col = 0; // the terminal's cursor
     bool pending = false; // it stands on the last column with the wrap pending
     int drawn_end = 0;    // the cell where the last drawing ended
+    int height = 0;       // the terminal's rows, 0 when not known
 };
 
 // A new line, behind a prompt of `prompt` cells (not reduced to the width),
@@ -52,5 +53,14 @@ void display_finish(line_display& d, const line_editor& ed, display_sink& sink);
 // reflowed its rows, or to have kept the cursor with its cell: rows above
 // may still show an old copy, never the line's place.
 void display_restart(line_display& d, int width, int prompt);
+
+// The terminal was resized to width x height, its width having been as
+// narrow as `narrowest` and as wide as `widest` on the way (0: not known).
+// Whether the line must be written again: the width differs from the one
+// drawn at some point (a terminal that does not reflow has cut its rows), or
+// the line now fits the window where it did not, or the other way round. A
+// height that changes nothing else is only noted.
+bool display_resized(line_display& d, const line_editor& ed, int width, int height, int narrowest,
+                     int widest);
 
 } // namespace vectores

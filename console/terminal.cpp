@@ -8,6 +8,7 @@
 //   keys_signal  key mode has the terminal's signal keys as keys (ISIG off);
 //   resumed   SIGCONT came, for the waiting loop to act on;
 //   resized   SIGWINCH came, likewise;
+//   narrowest, widest  the widths it found, for a burst that ends where it began;
 //   stop_asked  SIGTSTP came from outside while keys_signal, likewise;
 //   earlier   how the fatal signals were handled before, to hand them back.
 // (console/terminfo.cpp has one more, a pointer set only for the length of
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstddef>
 #include <ctime>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@ std::atomic<int> paste_fd{-1};
 std::atomic<bool> keys_signal{false};
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t narrowest = 0, widest = 0;
 volatile sig_atomic_t stop_asked = 0;
 
 const char paste_on[] = "\033[?2004h";
@@ -302,6 +305,14 @@ bool take_resized()
     return true;
 }
 
+void widths_seen(int& least, int& most)
+{
+    least = narrowest;
+    most = widest;
+    narrowest = 0;
+    widest = 0;
+}
+
 // Everything below runs in signal handlers: async-signal-safe calls only.
 
 namespace {
@@ -396,9 +407,23 @@ extern "C" void on_continue_signal(int)
     resumed = 1;
 }
 
+// The width each resize of a burst left, read at once: a burst that ends at
+// the width it began with has still cut the rows of a terminal that does not
+// reflow.
 extern "C" void on_resize_signal(int)
 {
+    int saved_errno = errno;
     resized = 1;
+    struct winsize size = {};
+    int fd = key_fd.load(std::memory_order_relaxed);
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        int width = size.ws_col;
+        if (narrowest == 0 || width < narrowest)
+            narrowest = width;
+        if (width > widest)
+            widest = width;
+    }
+    errno = saved_errno;
 }
 
 } // namespace

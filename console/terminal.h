@@ -85,4 +85,8 @@ bool take_resumed();
 // Whether SIGWINCH came since the last call: the terminal has a new size.
 bool take_resized();
 
+// The narrowest and widest widths the resizes found since the last call (0
+// and 0: none read).
+void widths_seen(int& least, int& most);
+
 } // namespace vectores

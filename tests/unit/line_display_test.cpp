@@ -163,6 +163,33 @@ TEST_F(Display, EnterOnAnUpperRowLeavesTheLineWhole)
     EXPECT_EQ(term->rows()[0], "Elemento 1: 1014 2028 3042 4056 5070 6084");
 }
 
+// Which resizes have the line written again: a width that differs from the
+// one drawn, even for a moment within a burst; a height that makes a line of
+// three rows fit or no longer fit. Any other height change draws nothing.
+TEST_F(Display, OnlyAResizeThatMattersHasTheLineWrittenAgain)
+{
+    struct resize_case {
+        int width, height, narrowest, widest;
+        bool again;
+    };
+    const resize_case cases[] = {
+        {20, 25, 0, 0, false},   // nothing changed
+        {20, 10, 20, 20, false}, // the height alone, and the line still fits
+        {20, 2, 20, 20, true},   // no longer fits: three rows in two
+        {20, 3, 0, 0, true},     // fits again
+        {30, 3, 30, 30, true},   // another width
+        {20, 3, 17, 20, true},   // back at the width drawn, but narrower on the way
+        {20, 3, 20, 26, true},   // or wider
+    };
+    for (const resize_case& c : cases) {
+        start(20, "Elemento 1: ", 12);
+        d.height = c.width == 20 && c.height == 3 && c.narrowest == 0 ? 2 : 25;
+        type("123456789012345678901234567890"); // 42 cells: three rows of 20
+        EXPECT_EQ(display_resized(d, ed, c.width, c.height, c.narrowest, c.widest), c.again)
+            << c.width << "x" << c.height << " via " << c.narrowest << ".." << c.widest;
+    }
+}
+
 TEST_F(Display, APromptThatFillsItsRowPutsTheLineOnTheNext)
 {
     start(20, "12345678901234567890", 20);

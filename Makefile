@@ -152,6 +152,8 @@ clean:
 	done
 	rm -rf $(BUILD)/deb $(BUILD)/autopkgtest $(BUILD)/bench $(BUILD)/vectores-$(VERSION).tar.gz
 
-# Everything in build/, the configuration of each tree with it.
+# Everything in build/, the configuration of each tree with it, and the
+# bytecode of a test script run by hand (the tests themselves write none).
 distclean:
 	rm -rf $(BUILD)
+	find tests -name __pycache__ -type d -prune -exec rm -rf {} +

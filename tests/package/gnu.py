@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""vectores as the GNU coding standards have a package: sources that the
+tests leave as they found them, releases that take nothing else, the flags
+and the targets make knows by their GNU names.
+
+    gnu.py --list                                     the names of the tests
+    gnu.py --source DIR --build DIR PROGRAM NAME      runs one test
+"""
+
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from package_tests import Failure, run_tests, version_of_cmake  # noqa: E402
+
+# The environment of a machine where Python writes its bytecode, as it does
+# by default: whoever runs the tests may have turned that off for themselves.
+BYTECODE_ON = {k: v for k, v in os.environ.items() if k not in ("PYTHONDONTWRITEBYTECODE", "PYTHONPYCACHEPREFIX")}
+
+
+def make(source, *args, env=None, umask=None):
+    return subprocess.run(["make", "-C", source, "--no-print-directory", *args], capture_output=True, text=True,
+                          env=env, timeout=600, preexec_fn=None if umask is None else lambda: os.umask(umask))
+
+
+def bytecode(name):
+    return name.endswith(".pyc") or "__pycache__" in name.split("/")
+
+
+def copy_sources(source, to):
+    """The files of the sources as they stand, without build/, git's own
+    files or any bytecode a hand run of a script has left there."""
+    def left_out(folder, names):
+        top = os.path.samefile(folder, source)
+        return [n for n in names if bytecode(n) or (top and n in ("build", ".git"))]
+    shutil.copytree(source, to, ignore=left_out, symlinks=True)
+
+
+def contents(root):
+    """Each file under root, by its path there, with a digest of its bytes."""
+    found = {}
+    for folder, dirs, names in os.walk(root):
+        for name in dirs + names:
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root)
+            if os.path.isdir(path) and not os.path.islink(path):
+                found[rel + "/"] = ""
+            else:
+                with open(path, "rb") as f:
+                    found[rel] = hashlib.sha256(f.read()).hexdigest()
+    return found
+
+
+# What the tests leave in the sources.
+
+# One test of each kind of script, for the modules each kind imports (the
+# terminal's only where tmux is, as for the tests of the tree).
+SCRIPT_TESTS = ["streams.full_device_fails", "package.versions_agree", "terminal.length_screen"]
+
+
+def test_tests_write_nothing_in_the_sources(program, source, build):
+    """A build tree with the tests, configured, and some of the Python tests
+    run, with Python free to write its bytecode: none is written beside the
+    scripts, and after make distclean (and a script run by hand) the sources
+    are file for file what they were."""
+    with tempfile.TemporaryDirectory() as out:
+        sources = os.path.join(out, "vectores")
+        copy_sources(source, sources)
+        before = contents(sources)
+        tree = os.path.join(sources, "build", "check")
+        jobs = str(min(4, os.cpu_count() or 2))
+        terminal = shutil.which("tmux") is not None
+        tests = [t for t in SCRIPT_TESTS if terminal or not t.startswith("terminal.")]
+        steps = [["cmake", "-S", sources, "-B", tree, "-DCMAKE_BUILD_TYPE=Debug", "-DBUILD_TESTING=ON",
+                  "-DVECTORES_LINT_TESTS=OFF", f"-DVECTORES_TERMINAL_TESTS={'ON' if terminal else 'OFF'}"],
+                 ["cmake", "--build", tree, "--target", "vectores", "--parallel", jobs],
+                 ["ctest", "--test-dir", tree, "--output-on-failure", "-R", "^(" + "|".join(tests) + ")$"]]
+        for step in steps:
+            done = subprocess.run(step, capture_output=True, text=True, env=BYTECODE_ON, timeout=600)
+            if done.returncode != 0:
+                raise Failure(f"{' '.join(step[:2])}: {done.stdout[-3000:]}{done.stderr[-3000:]}")
+        if f"tests passed, 0 tests failed out of {len(tests) + 1}" not in done.stdout:  # the locales too
+            raise Failure(f"ctest did not run {tests}:\n{done.stdout[-3000:]}")
+        written = [n for n in contents(sources) if bytecode(n.rstrip("/")) and not n.startswith("build/")]
+        if written:
+            raise Failure(f"the tests wrote bytecode into the sources: {written}")
+        # A script run by hand, as its opening comment shows, writes its own.
+        for script in ("package/make.py", "terminal/screens.py"):  # --list needs no tmux
+            subprocess.run([sys.executable, os.path.join(sources, "tests", script), "--list"], capture_output=True,
+                           env=BYTECODE_ON, check=True, timeout=60)
+        done = make(sources, "distclean", env=BYTECODE_ON)
+        after = contents(sources)
+        new = sorted(set(after) - set(before))
+        changed = sorted(n for n in before if n in after and after[n] != before[n])
+        gone = sorted(set(before) - set(after))
+        if done.returncode != 0 or new or changed or gone:
+            raise Failure(f"make distclean: status {done.returncode}, left {new[:20]}, changed {changed[:20]}, "
+                          f"took away {gone[:20]}\n{done.stderr}")
+
+
+def test_releases_take_no_bytecode(program, source, build):
+    """Bytecode in the folder of an unpacked release, and bytecode committed
+    by mistake in a work tree: neither the tarball nor the tree that the
+    Debian packages are built from takes any of it."""
+    version = version_of_cmake(source)
+    strays = ["tests/__pycache__/script_runner.cpython-311.pyc", "tests/package/__pycache__/x.pyc",
+              "tests/terminal/__pycache__/term.cpython-311.opt-1.pyc", "tests/old.pyc"]
+    wrong = []
+    with tempfile.TemporaryDirectory() as out:
+        release = os.path.join(out, f"vectores-{version}")
+        copy_sources(source, release)
+        for stray in strays:
+            os.makedirs(os.path.dirname(os.path.join(release, stray)), exist_ok=True)
+            with open(os.path.join(release, stray), "wb") as f:
+                f.write(b"\x00bytecode")
+        kinds = [("an unpacked release", release)]
+        if shutil.which("git"):
+            repo = os.path.join(out, "work tree")
+            shutil.copytree(release, repo, symlinks=True)
+            git = ["git", "-c", "user.name=t", "-c", "user.email=t@t"]
+            for command in (["init", "-q"], ["add", "-f", "-A"], ["commit", "-qm", "with bytecode"]):
+                subprocess.run([*git, *command], cwd=repo, check=True, capture_output=True, timeout=60)
+            kinds.append(("a git work tree", repo))
+        for kind, folder in kinds:
+            built = os.path.join(out, "built-" + kind.replace(" ", "-"))
+            done = make(folder, "dist", "BUILD=" + built)
+            tarball = os.path.join(built, f"vectores-{version}.tar.gz")
+            packed = tarfile.open(tarball).getnames() if done.returncode == 0 else []
+            tree = os.path.join(built, "deb")
+            copied = subprocess.run([os.path.join(folder, "tools", "sources"), built, "tree", tree], cwd=folder,
+                                    capture_output=True, text=True, timeout=60)
+            copied_names = list(contents(tree)) if copied.returncode == 0 else []
+            for what, status, names in (("make dist", done.returncode, packed),
+                                        ("tools/sources tree", copied.returncode, copied_names)):
+                taken = [n for n in names if bytecode(n.rstrip("/"))]
+                if status != 0 or not any(n.endswith("CMakeLists.txt") for n in names) or taken:
+                    wrong.append(f"{what} in {kind}: status {status}, took {taken}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(globals()))

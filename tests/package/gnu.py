@@ -144,5 +144,37 @@ def test_releases_take_no_bytecode(program, source, build):
         raise Failure("\n".join(wrong))
 
 
+# What make installcheck says when the installed program fails.
+
+# (what stands where the program is installed (None: nothing), what the
+#  failure says besides the program's path and the transcript)
+INSTALLCHECK_CASES = [
+    (None, ["exit status 127, expected 0", "No such file or directory"]),
+    ("#!/bin/sh\necho 'vectores: se rompió algo' >&2\nexit 3\n", ["exit status 3", "vectores: se rompió algo"]),
+    ("#!/bin/sh\necho otra cosa\n", ["output differs from empty_input.out"]),
+]
+
+
+def test_installcheck_names_what_failed(program, source, build):
+    """Each failure names the installed program, the transcript it was
+    given, and what the program said on standard error."""
+    wrong = []
+    for script, said in INSTALLCHECK_CASES:
+        with tempfile.TemporaryDirectory() as root:
+            installed = os.path.join(root, "bin", "vectores")
+            if script is not None:
+                os.makedirs(os.path.dirname(installed))
+                with open(installed, "w") as f:
+                    f.write(script)
+                os.chmod(installed, 0o755)
+            # env's own complaint, in English
+            done = make(source, "installcheck", "prefix=", "DESTDIR=" + root, env=dict(os.environ, LC_ALL="C"))
+            told = done.stdout + done.stderr
+            missing = [part for part in [installed, "tests/transcript/empty_input.in", *said] if part not in told]
+            if done.returncode == 0 or missing:
+                wrong.append(f"{script!r}: status {done.returncode}, {missing} not said in:\n{told}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

@@ -176,5 +176,53 @@ def test_installcheck_names_what_failed(program, source, build):
     if wrong:
         raise Failure("\n".join(wrong))
 
+
+# The modes in the tarball of make dist.
+
+# (where the sources are taken from, the umask of make dist, what the
+#  unpacked release's files were left with: their modes, changed so)
+DIST_MODE_CASES = [
+    ("the sources", 0o002, None),
+    ("the sources", 0o077, None),
+    ("a release unpacked group-writable", 0o002, lambda mode: mode | 0o020),
+    ("a release unpacked private", 0o077, lambda mode: mode & 0o700),
+]
+
+
+def test_dist_modes(program, source, build):
+    """Whatever the umask and the modes of the files, the tarball has 755
+    for its folders and for the programs, 644 for the others."""
+    version = version_of_cmake(source)
+    wrong = []
+    for kind, umask, modes in DIST_MODE_CASES:
+        with tempfile.TemporaryDirectory() as out:
+            folder = source
+            if modes is not None:
+                folder = os.path.join(out, f"vectores-{version}")
+                copy_sources(source, folder)
+                for path in [folder, *(os.path.join(folder, n) for n in contents(folder))]:
+                    os.chmod(path, modes(os.stat(path).st_mode))
+            built = os.path.join(out, "built")
+            done = make(folder, "dist", "BUILD=" + built, umask=umask)
+            if done.returncode != 0:
+                wrong.append(f"{kind}, umask {umask:03o}: make dist: {done.stderr}")
+                continue
+            odd = []
+            with tarfile.open(os.path.join(built, f"vectores-{version}.tar.gz")) as tarball:
+                for member in tarball.getmembers():
+                    path = os.path.join(source, member.name.split("/", 1)[1] if "/" in member.name else "")
+                    if member.isdir():
+                        expected = {0o755}
+                    elif os.path.exists(path):  # a file of HEAD's may be gone from the work tree
+                        expected = {0o755 if os.stat(path).st_mode & 0o100 else 0o644}
+                    else:
+                        expected = {0o644, 0o755}
+                    if member.mode not in expected:
+                        odd.append(f"{member.name} {member.mode:o}")
+            if odd:
+                wrong.append(f"{kind}, umask {umask:03o}: {odd[:8]}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

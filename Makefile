@@ -124,8 +124,9 @@ dist:
 # so that nothing outside build/ is written; DEB_BUILD_OPTIONS=nocheck builds
 # them without the tests.
 # They are built as Debian builds them, with its default compiler and the
-# flags of dpkg-buildflags: a CXX or CXXFLAGS meant for the trees above does
-# not reach them (clang's DWARF 5, for one, is more than dwz reads).
+# flags of dpkg-buildflags: a CXX, CXXFLAGS, CPPFLAGS or LDFLAGS meant for the
+# trees above does not reach them (clang's DWARF 5, for one, is more than dwz
+# reads).
 DEB_TREE := $(BUILD)/deb/vectores-$(VERSION)
 deb:
 	@tools/need-packages $(DEB_PACKAGES) $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(DEB_TEST_PACKAGES))

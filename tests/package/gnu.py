@@ -8,6 +8,7 @@ and the targets make knows by their GNU names.
 """
 
 import hashlib
+import json
 import os
 import shutil
 import subprocess
@@ -223,6 +224,93 @@ def test_dist_modes(program, source, build):
                 wrong.append(f"{kind}, umask {umask:03o}: {odd[:8]}")
     if wrong:
         raise Failure("\n".join(wrong))
+
+
+# CPPFLAGS and LDFLAGS, as CXXFLAGS is taken: in the first configure of a
+# tree and in any later one they differ from.
+
+# A cmake that notes what it was given of them, a line for each run.
+FAKE_CMAKE = '#!/bin/sh\necho "CXXFLAGS=${CXXFLAGS-} LDFLAGS=${LDFLAGS-}" >> "$(dirname "$0")/ran"\n'
+
+# (name, the options after TREE, what the environment gives at a first
+#  configure (None: there is none) and then at the second, what cmake was
+#  given at the second (None: it did not run))
+FLAGS_CASES = [
+    ("cppflags_in_a_new_tree", [], None, {"CPPFLAGS": "-DA"}, "CXXFLAGS=-DA LDFLAGS="),
+    ("cppflags_before_cxxflags", [], None, {"CPPFLAGS": "-DA", "CXXFLAGS": "-O1"}, "CXXFLAGS=-DA -O1 LDFLAGS="),
+    ("other_cppflags", [], {"CPPFLAGS": "-DA"}, {"CPPFLAGS": "-DB"}, "CXXFLAGS=-DB LDFLAGS="),
+    ("cppflags_given_later", [], {}, {"CPPFLAGS": "-DA"}, "CXXFLAGS=-DA LDFLAGS="),
+    ("same_cppflags", [], {"CPPFLAGS": "-DA"}, {"CPPFLAGS": "-DA"}, None),
+    ("unset_cppflags_keep_the_tree", [], {"CPPFLAGS": "-DA"}, {}, None),
+    ("ldflags_given_later", [], {}, {"LDFLAGS": "-Wl,-s"}, "CXXFLAGS= LDFLAGS=-Wl,-s"),
+    ("other_ldflags", [], {"LDFLAGS": "-Wl,-s"}, {"LDFLAGS": "-Wl,-O2"}, "CXXFLAGS= LDFLAGS=-Wl,-O2"),
+    ("same_ldflags", [], {"LDFLAGS": "-Wl,-s"}, {"LDFLAGS": "-Wl,-s"}, None),
+    ("unset_ldflags_keep_the_tree", [], {"LDFLAGS": "-Wl,-s"}, {}, None),
+    ("own_compiler_compares_ldflags", ["--own-compiler"], {}, {"LDFLAGS": "-Wl,-s"}, "CXXFLAGS= LDFLAGS=-Wl,-s"),
+]
+
+
+def test_configure_tree_flags(program, source, build):
+    wrong = []
+    for name, options, first, then, given in FLAGS_CASES:
+        with tempfile.TemporaryDirectory() as machine:
+            bin_dir = os.path.join(machine, "bin")
+            os.mkdir(bin_dir)
+            with open(os.path.join(bin_dir, "cmake"), "w") as f:
+                f.write(FAKE_CMAKE)
+            os.chmod(os.path.join(bin_dir, "cmake"), 0o755)
+            tree = os.path.join(machine, "a tree")
+            os.mkdir(tree)
+            ran = os.path.join(bin_dir, "ran")
+            clean = {k: v for k, v in os.environ.items() if k not in ("CXX", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+            clean["PATH"] = bin_dir + os.pathsep + os.environ["PATH"]
+            runs = []
+            for given_now in (first, then):
+                if given_now is None:
+                    continue
+                if os.path.exists(ran):
+                    os.remove(ran)
+                done = subprocess.run([os.path.join(source, "tools", "configure-tree"), tree, *options, "-DX=1"],
+                                      cwd=source, env=dict(clean, **given_now), capture_output=True, text=True,
+                                      timeout=30)
+                runs.append(open(ran).read().strip() if os.path.exists(ran) else None)
+            if done.returncode != 0 or runs[-1] != given:
+                wrong.append(f"{name}: status {done.returncode}, cmake given {runs[-1]!r}, expected {given!r}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
+
+PROBE = "-DVECTORES_PROBE_OF_CPPFLAGS=1"
+
+
+def test_make_takes_cppflags_and_ldflags(program, source, build):
+    """make build with CPPFLAGS: every compile line has them. Later, the
+    same with LDFLAGS=-Wl,-s: the tree is configured again, and the program
+    is linked stripped; then make with neither keeps the tree as it is."""
+    with tempfile.TemporaryDirectory() as tree:
+        clean = {k: v for k, v in os.environ.items() if k not in ("CXX", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+        done = make(source, "-j4", "build", "BUILD=" + tree, "CPPFLAGS=" + PROBE, env=clean)
+        if done.returncode != 0:
+            raise Failure(f"make build CPPFLAGS={PROBE}: {done.stdout}{done.stderr}")
+        with open(os.path.join(tree, "compile_commands.json")) as f:
+            lines = [entry["command"] for entry in json.load(f)]
+        without = [line for line in lines if PROBE not in line.split()]
+        if not lines or without:
+            raise Failure(f"CPPFLAGS={PROBE} not on the compile lines: {without[:2]}")
+
+        def symbols():
+            sections = subprocess.run(["readelf", "-S", os.path.join(tree, "vectores")], capture_output=True,
+                                      text=True, timeout=30).stdout
+            return ".symtab" in sections
+        if not symbols():
+            raise Failure("the program is stripped with no LDFLAGS")
+        done = make(source, "-j4", "build", "BUILD=" + tree, "CPPFLAGS=" + PROBE, "LDFLAGS=-Wl,-s", env=clean)
+        if done.returncode != 0 or symbols() or "configured again" not in done.stderr:
+            raise Failure(f"make build LDFLAGS=-Wl,-s, later: status {done.returncode}, symbols {symbols()}\n"
+                          f"{done.stdout}{done.stderr}")
+        done = make(source, "-j4", "build", "BUILD=" + tree, env=clean)
+        if done.returncode != 0 or "configured again" in done.stderr or symbols():
+            raise Failure(f"make build, then: status {done.returncode}, symbols {symbols()}\n{done.stderr}")
 
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

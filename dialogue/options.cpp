@@ -24,11 +24,14 @@ const char help[] = "Uso: vectores [--help | --version]\n"
                     "esperar ninguna tecla.\n"
                     "\n"
                     "  --help     muestra esta ayuda y termina\n"
-                    "  --version  muestra el nombre, la versión y la licencia y termina\n";
+                    "  --version  muestra el nombre, la versión y la licencia y termina\n"
+                    "\n"
+                    "Informe de los errores a: <vectores@example.org>\n";
 
-// The copyright line is the one in LICENSE.
+// The copyright line is the one in LICENSE, with the (C) of GNU's --version;
+// the address in --help is the maintainer's in debian/control.
 const char version[] = "vectores " VECTORES_VERSION "\n"
-                       "Copyright (c) 2026 Los autores de vectores\n"
+                       "Copyright (C) 2026 Los autores de vectores\n"
                        "Licencia MIT (Expat): <https://opensource.org/license/mit>.\n"
                        "Este programa es software libre: puede modificarlo y redistribuirlo.\n"
                        "No hay NINGUNA GARANTÍA, en la medida en que lo permita la ley.\n";

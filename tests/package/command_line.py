@@ -20,7 +20,7 @@ HELP_START = "Uso: vectores"
 UNKNOWN = "vectores: opción no reconocida: «{}»; «vectores --help» muestra el uso\n"
 NEEDLESS = "vectores: la opción «{}» no admite argumentos; «vectores --help» muestra el uso\n"
 VERSION = ("vectores {version}\n"
-           "Copyright (c) 2026 Los autores de vectores\n"
+           "Copyright (C) 2026 Los autores de vectores\n"
            "Licencia MIT (Expat): <https://opensource.org/license/mit>.\n"
            "Este programa es software libre: puede modificarlo y redistribuirlo.\n"
            "No hay NINGUNA GARANTÍA, en la medida en que lo permita la ley.\n")

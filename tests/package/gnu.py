@@ -10,6 +10,7 @@ and the targets make knows by their GNU names.
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -311,6 +312,27 @@ def test_make_takes_cppflags_and_ldflags(program, source, build):
         done = make(source, "-j4", "build", "BUILD=" + tree, env=clean)
         if done.returncode != 0 or "configured again" in done.stderr or symbols():
             raise Failure(f"make build, then: status {done.returncode}, symbols {symbols()}\n{done.stderr}")
+
+
+# --help and --version, as GNU has them.
+
+def test_help_and_version_as_gnu_has_them(program, source, build):
+    """--help ends with where to report problems: the maintainer's address
+    in debian/control. --version's copyright line is LICENSE's, with (C)."""
+    with open(os.path.join(source, "debian", "control")) as f:
+        address = re.search(r"^Maintainer: .*(<[^>]+>)$", f.read(), re.M).group(1)
+    with open(os.path.join(source, "LICENSE")) as f:
+        licensed = re.search(r"^Copyright \(c\) (.*)$", f.read(), re.M).group(1)
+    env = {"PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}
+    helped = subprocess.run([program, "--help"], capture_output=True, text=True, env=env, timeout=10)
+    ending = f"\n\nInforme de los errores a: {address}\n"
+    if helped.returncode != 0 or not helped.stdout.endswith(ending) or helped.stdout.count(address) != 1:
+        raise Failure(f"--help ends {helped.stdout[-120:]!r}, expected {ending!r}")
+    told = subprocess.run([program, "--version"], capture_output=True, text=True, env=env, timeout=10)
+    lines = told.stdout.split("\n")
+    if told.returncode != 0 or len(lines) < 2 or lines[1] != f"Copyright (C) {licensed}":
+        raise Failure(f"--version: {told.stdout!r}, expected its second line to be Copyright (C) {licensed}")
+
 
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

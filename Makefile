@@ -8,8 +8,12 @@
 # make install    installs the program and its manual page (prefix, bindir,
 #                 mandir... as GNU has them, PREFIX for prefix, DESTDIR);
 #                 make install-strip does the same with the program stripped,
+#                 make installdirs makes only the folders they go in,
 #                 make installcheck runs the installed program on the
 #                 transcripts, make uninstall takes away what install put there
+# make info       and dvi, html, pdf, ps, install-info, install-dvi,
+#                 install-html, install-pdf, install-ps: nothing to do, the
+#                 manual is the manual page alone
 # make dist       build/vectores-VERSION.tar.gz, the sources of HEAD (or, in
 #                 an unpacked release, of this folder)
 # make deb        the Debian source and binary packages of the same sources,
@@ -18,6 +22,7 @@
 # make bench      measures a whole run: instructions, allocations, memory, time
 #                 (LOCALE=... another locale; BASE=<commit> that commit beside)
 # make clean      removes what the builds made; make distclean all of build/
+#                 (make mostlyclean is clean, make maintainer-clean distclean)
 #
 # Every target that needs a package installs it, with apt-get (and sudo when
 # not root); NEED_PACKAGES=no installs nothing and names what is missing.
@@ -51,8 +56,9 @@ DEB_TEST_PACKAGES := libgtest-dev locales python3
 JOBS := $(shell nproc)
 PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 
-.PHONY: all build run man check fuzz fuzz-build install install-strip installcheck uninstall dist deb autopkgtest \
-    bench clean distclean
+.PHONY: all build run man check fuzz fuzz-build install install-strip installdirs installcheck uninstall dist deb \
+    autopkgtest bench clean distclean mostlyclean maintainer-clean \
+    info dvi html pdf ps install-info install-dvi install-html install-pdf install-ps
 
 all: build
 
@@ -95,13 +101,20 @@ fuzz: fuzz-build
 	        $(BUILD)/fuzz/tests/fuzz/corpus-$$target $$seeds || exit 1; \
 	done
 
-install: build
-	$(INSTALL) -d "$(DESTDIR)$(bindir)" "$(DESTDIR)$(man1dir)"
+install: build installdirs
 	$(INSTALL_PROGRAM) $(BUILD)/vectores "$(DESTDIR)$(bindir)/vectores"
 	$(INSTALL_DATA) man/vectores.1 "$(DESTDIR)$(man1dir)/vectores.1"
 
 install-strip:
 	+$(MAKE) INSTALL_PROGRAM='$(INSTALL_PROGRAM) -s' install
+
+installdirs:
+	$(INSTALL) -d "$(DESTDIR)$(bindir)" "$(DESTDIR)$(man1dir)"
+
+# GNU's targets for a manual in Texinfo and what is made of it: there is
+# none, the manual page is the whole manual, and install installs it.
+info dvi html pdf ps install-info install-dvi install-html install-pdf install-ps:
+	@:
 
 # The installed program, on every transcript that needs no locale of its own.
 installcheck:
@@ -158,3 +171,8 @@ clean:
 distclean:
 	rm -rf $(BUILD)
 	find tests -name __pycache__ -type d -prune -exec rm -rf {} +
+
+# GNU's other names for them: nothing here is made by a build that clean
+# keeps, nor by special tools that distclean keeps.
+mostlyclean: clean
+maintainer-clean: distclean

@@ -334,5 +334,72 @@ def test_help_and_version_as_gnu_has_them(program, source, build):
         raise Failure(f"--version: {told.stdout!r}, expected its second line to be Copyright (C) {licensed}")
 
 
+# The standard targets of GNU's that have nothing, or little, to do here.
+
+DOCUMENT_TARGETS = ["info", "dvi", "html", "pdf", "ps", "install-info", "install-dvi", "install-html",
+                    "install-pdf", "install-ps"]
+
+# (make's variables, the folders installdirs makes under DESTDIR)
+INSTALLDIRS_CASES = [
+    (["prefix=/usr"], ["usr/", "usr/bin/", "usr/share/", "usr/share/man/", "usr/share/man/man1/"]),
+    (["prefix=/opt/x", "bindir=/opt/x/programas", "mandir=/opt/x/manual"],
+     ["opt/", "opt/x/", "opt/x/manual/", "opt/x/manual/man1/", "opt/x/programas/"]),
+]
+
+
+def build_folder(at, version):
+    """A build folder with what the builds leave in it, and a file of
+    somebody else's."""
+    for name in (f"vectores-{version}.tar.gz", "deb/vectores_1_all.deb", "bench/run", "autopkgtest/log",
+                 "check/keep", "mine"):
+        os.makedirs(os.path.dirname(os.path.join(at, name)), exist_ok=True)
+        with open(os.path.join(at, name), "w") as f:
+            f.write(name)
+
+
+def test_gnu_standard_targets(program, source, build):
+    """The documentation targets make and install nothing; installdirs makes
+    the install folders, with no file in them; mostlyclean does what clean
+    does, maintainer-clean what distclean does. make knows each of them as
+    no file's name."""
+    version = version_of_cmake(source)
+    wrong = []
+    for target in DOCUMENT_TARGETS:
+        with tempfile.TemporaryDirectory() as out:
+            built, root = os.path.join(out, "build"), os.path.join(out, "root")
+            build_folder(built, version)
+            os.mkdir(root)
+            before = contents(built)
+            done = make(source, target, "BUILD=" + built, "DESTDIR=" + root, "prefix=/usr")
+            if done.returncode != 0 or contents(built) != before or contents(root):
+                wrong.append(f"make {target}: status {done.returncode}, installed {list(contents(root))}\n"
+                             f"{done.stderr}")
+    for variables, folders in INSTALLDIRS_CASES:
+        with tempfile.TemporaryDirectory() as root:
+            done = make(source, "installdirs", "DESTDIR=" + root, *variables)
+            if done.returncode != 0 or sorted(contents(root)) != folders:
+                wrong.append(f"make installdirs {variables}: status {done.returncode}, made "
+                             f"{sorted(contents(root))}, expected {folders}\n{done.stderr}")
+    for target, as_target in (("mostlyclean", "clean"), ("maintainer-clean", "distclean")):
+        left = []
+        for name in (target, as_target):
+            with tempfile.TemporaryDirectory() as out:
+                built = os.path.join(out, "build")
+                build_folder(built, version)
+                done = make(source, name, "BUILD=" + built)
+                left.append((done.returncode, sorted(contents(out))))
+        if left[0] != left[1] or left[0][0] != 0:
+            wrong.append(f"make {target}: status and what is left {left[0]}, make {as_target}: {left[1]}")
+    with tempfile.TemporaryDirectory() as out:
+        database = make(source, "-pn", "BUILD=" + out, "info").stdout
+    phony = re.search(r"^\.PHONY: (.*)$", database, re.M)
+    phony = phony.group(1).split() if phony else []
+    not_phony = [t for t in DOCUMENT_TARGETS + ["installdirs", "mostlyclean", "maintainer-clean"] if t not in phony]
+    if not_phony:
+        wrong.append(f"not in .PHONY: {not_phony}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
+
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

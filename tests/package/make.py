@@ -116,25 +116,63 @@ def test_dist(program, source, build):
                 raise Failure(f"{name} missing from {tarball}")
 
 
+def release_contents(root):
+    """A hash of what an unpacked release holds, its build folder aside:
+    every name, its kind and mode, and what it holds or points to."""
+    import hashlib
+    h = hashlib.sha256()
+    for folder, dirs, names in os.walk(root):
+        if folder == root:
+            dirs[:] = [d for d in dirs if d != "build"]
+        dirs.sort()
+        for name in sorted(dirs + names):
+            path = os.path.join(folder, name)
+            info = os.lstat(path)
+            h.update(f"{os.path.relpath(path, root)}\0{info.st_mode:o}\0".encode())
+            if os.path.islink(path):
+                h.update(os.readlink(path).encode())
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    h.update(hashlib.sha256(f.read()).digest())
+            h.update(b"\0")
+    return h.hexdigest()
+
+
 def test_release_stands_alone(program, source, build):
     """The tarball of make dist, unpacked inside some other git repository:
     make builds the program there, the unit and transcript tests pass there,
-    and its own make dist takes the unpacked files, not that repository."""
+    and its own make dist takes the unpacked files, not that repository.
+
+    The unpacked release and its build trees are kept in the build folder,
+    under the hash of the release's contents: the next run with the same
+    contents (the same HEAD, whatever is changed and not committed) builds
+    and tests in them again, which then has little to build. Other contents
+    are unpacked into a new folder, built from nothing; only the latest is
+    kept."""
     version = version_of_cmake(source)
+    kept = os.path.join(build, "release-stands-alone")
     with tempfile.TemporaryDirectory() as out:
         done = make(source, "dist", "BUILD=" + out)
         if done.returncode != 0:
             raise Failure(f"make dist: {done.stdout}{done.stderr}")
-        outer = os.path.join(out, "another repository")
-        os.mkdir(outer)
-        with open(os.path.join(outer, "outer-file"), "w") as f:
-            f.write("not the release's\n")
-        if shutil.which("git"):
-            for command in (["init", "-q"], ["add", "outer-file"],
-                            ["-c", "user.name=t", "-c", "user.email=t@t", "commit", "-qm", "outer"]):
-                subprocess.run(["git", *command], cwd=outer, check=True, capture_output=True, timeout=30)
-        subprocess.run(["tar", "-xzf", os.path.join(out, f"vectores-{version}.tar.gz"), "-C", outer], check=True)
+        tarball = os.path.join(out, f"vectores-{version}.tar.gz")
+        unpacked = os.path.join(out, "unpacked")
+        os.mkdir(unpacked)
+        subprocess.run(["tar", "-xzf", tarball, "-C", unpacked], check=True)
+        contents = release_contents(os.path.join(unpacked, f"vectores-{version}"))
+
+        outer = os.path.join(kept, contents[:16], "another repository")
         release = os.path.join(outer, f"vectores-{version}")
+        if not os.path.isdir(release) or release_contents(release) != contents:
+            shutil.rmtree(kept, ignore_errors=True)
+            os.makedirs(outer)
+            with open(os.path.join(outer, "outer-file"), "w") as f:
+                f.write("not the release's\n")
+            if shutil.which("git"):
+                for command in (["init", "-q"], ["add", "outer-file"],
+                                ["-c", "user.name=t", "-c", "user.email=t@t", "commit", "-qm", "outer"]):
+                    subprocess.run(["git", *command], cwd=outer, check=True, capture_output=True, timeout=30)
+            subprocess.run(["tar", "-xzf", tarball, "-C", outer], check=True)
 
         done = make(release, "build")
         if done.returncode != 0 or not os.access(os.path.join(release, "build", "vectores"), os.X_OK):

@@ -92,14 +92,14 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
             int narrowest = 0, widest = 0;
             widths_seen(narrowest, widest);
             if (display_resized(d, ed, size.ws_col, size.ws_row, narrowest, widest)) {
-                display_restart(d, size.ws_col, screen_write_line_again(parts.screen, o));
+                display_start(d, size.ws_col, screen_write_line_again(parts.screen, o));
                 stale = true;
             }
         } else if (got == key_event::resumed) {
             // The width read again: a stopped job is told of no resize. The
             // user may have changed the terminal's keys while stopped.
             ed.keys = keys_of_the_user();
-            display_restart(d, terminal_width(o), screen_write_line_again(parts.screen, o));
+            display_start(d, terminal_width(o), screen_write_line_again(parts.screen, o));
             stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);

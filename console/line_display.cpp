@@ -174,14 +174,6 @@ void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
     d.col = 0;
 }
 
-void display_restart(line_display& d, int width, int prompt)
-{
-    d.width = width > 0 ? width : 80;
-    d.prompt = prompt;
-    written_up_to(d, prompt);
-    d.drawn_end = prompt;
-}
-
 bool display_resized(line_display& d, const line_editor& ed, int width, int height, int narrowest, int widest)
 {
     auto other = [&d](int w) { return w > 0 && w != d.width; };

@@ -36,7 +36,12 @@ struct line_display {
 };
 
 // A new line, behind a prompt of `prompt` cells (not reduced to the width),
-// with the cursor right behind it.
+// with the cursor right behind it. Also after a resize, or after the program
+// was stopped and resumed, once the prompt has been written again at the
+// start of the cursor's row with everything below it erased, on a terminal
+// `width` cells wide: nothing of the line is drawn any more then. No terminal
+// is trusted to have reflowed its rows, or to have kept the cursor with its
+// cell: rows above may still show an old copy, never the line's place.
 void display_start(line_display& d, int width, int prompt);
 
 // Draws the whole line afresh and puts the cursor at ed.cursor.
@@ -45,14 +50,6 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink);
 // The line is over: the cursor goes to the start of the row after it, where
 // the terminal's own echo of Enter would have put it.
 void display_finish(line_display& d, const line_editor& ed, display_sink& sink);
-
-// The prompt has been written again at the start of the cursor's row, with
-// everything below it erased, `prompt` cells of it, on a terminal `width`
-// cells wide: after a resize, or after the program was stopped and resumed.
-// Nothing of the line is drawn any more. No terminal is trusted to have
-// reflowed its rows, or to have kept the cursor with its cell: rows above
-// may still show an old copy, never the line's place.
-void display_restart(line_display& d, int width, int prompt);
 
 // The terminal was resized to width x height, its width having been as
 // narrow as `narrowest` and as wide as `widest` on the way (0: not known).

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             term.move(cursor_move::row_start, 0);
             term.move(cursor_move::erase_below, 0);
             term.write(prompt);
-            display_restart(d, width, static_cast<int>(prompt.size()));
+            display_start(d, width, static_cast<int>(prompt.size()));
         }
         display_draw(d, editor, sink);
 

@@ -70,7 +70,7 @@ class Display : public ::testing::Test {
         term->move(cursor_move::row_start, 0);
         term->move(cursor_move::erase_below, 0);
         term->write(prompt_);
-        display_restart(d, width, prompt_cells_);
+        display_start(d, width, prompt_cells_);
         display_draw(d, ed, sink);
     }
     // From the last row where the prompt starts: these rows and nothing
@@ -389,7 +389,7 @@ TEST_F(Display, AfterAResumeTheLineIsDrawnAgainBehindThePrompt)
     type("42");
     term->move(cursor_move::next_row, 0); // where the shell leaves the cursor after fg
     term->write("Elemento 1: ");
-    display_restart(d, 20, 12);
+    display_start(d, 20, 12);
     display_draw(d, ed, sink);
     expect({"Elemento 1: 42", "Elemento 1: 42"}, {1, 14});
 }

@@ -24,11 +24,6 @@ struct winsize terminal_size(const output_state& o)
     return size;
 }
 
-int terminal_width(const output_state& o)
-{
-    return terminal_size(o).ws_col;
-}
-
 // The terminal's own erase, kill, word-erase and end-of-file characters, as
 // the user has them now.
 editing_keys keys_of_the_user()
@@ -53,6 +48,17 @@ void move_on(void* to, cursor_move how, int n)
     screen_move(parts->screen, parts->output, how, n);
 }
 
+// The prompt as the output wrote it, for a line taller than the window
+// that is drawn again from its first row.
+void prompt_again(void* to)
+{
+    output_state& o = static_cast<editing_parts*>(to)->output;
+    const char* bytes = nullptr;
+    std::size_t len = 0;
+    if (record_line(output_line(o), bytes, len))
+        put_control(o, bytes, len);
+}
+
 } // namespace
 
 void editing_open(const editing_parts& parts, bool utf8, bool bracketed)
@@ -75,10 +81,11 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
     line_editor& ed = parts.editing.editor;
     line_display& d = parts.editing.display;
     output_state& o = parts.output;
-    display_sink sink = {&drawn_with, write_to, move_on};
+    display_sink sink = {&drawn_with, write_to, move_on, prompt_again};
     editor_start(ed);
     ed.keys = keys_of_the_user();
-    display_start(d, terminal_width(o), output_edit_begins(o));
+    struct winsize size = terminal_size(o);
+    display_start(d, size.ws_col, output_edit_begins(o), size.ws_row);
     bool stale = false; // the line on the screen is not the line
     bool done = false;  // ended by Enter; else the input is over
     for (;;) {
@@ -88,18 +95,19 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
             break;
         if (got == key_event::resized) {
             // The size read again now, at the end of a burst of resizes.
-            struct winsize size = terminal_size(o);
+            size = terminal_size(o);
             int narrowest = 0, widest = 0;
             widths_seen(narrowest, widest);
             if (display_resized(d, ed, size.ws_col, size.ws_row, narrowest, widest)) {
-                display_start(d, size.ws_col, screen_write_line_again(parts.screen, o));
+                display_start(d, size.ws_col, screen_write_line_again(parts.screen, o), size.ws_row);
                 stale = true;
             }
         } else if (got == key_event::resumed) {
             // The width read again: a stopped job is told of no resize. The
             // user may have changed the terminal's keys while stopped.
             ed.keys = keys_of_the_user();
-            display_start(d, terminal_width(o), screen_write_line_again(parts.screen, o));
+            size = terminal_size(o);
+            display_start(d, size.ws_col, screen_write_line_again(parts.screen, o), size.ws_row);
             stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);

@@ -3,6 +3,8 @@
 // full redraw is never wrong about what the screen shows.
 #include "console/line_display.h"
 
+#include <limits>
+
 namespace vectores {
 
 namespace {
@@ -97,44 +99,141 @@ int cell_of(const line_display& d, const line_editor& ed, std::size_t at)
 
 } // namespace
 
-void display_start(line_display& d, int width, int prompt)
+void display_start(line_display& d, int width, int prompt, int height)
 {
     d.width = width > 0 ? width : 80;
+    d.height = height > 0 ? height : 0;
+    d.top = -1;
     d.prompt = prompt;
     written_up_to(d, prompt);
     d.drawn_end = prompt;
 }
 
-void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
-{
-    if (ed.len == 0 && d.drawn_end == d.prompt && d.pending) {
-        return; // nothing to draw, and no move: the first character will wrap by itself
-    }
-    go_to_cell(d, sink, d.prompt);
-    sink.move(sink.to, cursor_move::erase_right, 0);
+namespace {
 
+// Writes the characters whose cells lie in [from, limit), the cursor standing
+// on `from`: each as it is, or '?' where it would not show as itself, and a
+// blank where a wide one leaves the last cell of a row. The cell after the
+// last one written; from when none was.
+int write_cells(const line_editor& ed, const line_display& d, display_sink& sink, int from, int limit)
+{
     int x = d.prompt;
-    std::size_t run = 0; // bytes written as they are, in one piece
+    int written = from;
+    std::size_t run = ed.len; // bytes to write as they are, in one piece, from here
+    auto write_run = [&](std::size_t to) {
+        if (run < to)
+            sink.text(sink.to, ed.line + run, to - run);
+        run = ed.len;
+    };
     for (std::size_t i = 0; i < ed.len;) {
         bool substituted = false;
         character c = shown(ed, i, substituted);
         int at = start_of(d, x, c.width);
-        if (at != x) {
-            sink.text(sink.to, ed.line + run, i - run);
-            sink.text(sink.to, " ", 1);
-            run = i;
-        }
-        if (substituted) { // never sent to the terminal as it is
-            sink.text(sink.to, ed.line + run, i - run);
-            sink.text(sink.to, "?", 1);
-            run = i + c.len;
+        bool in = at >= from && at + c.width <= limit;
+        if (!in) {
+            write_run(i);
+            if (at >= limit)
+                break;
+        } else {
+            if (at != x && x >= from) { // the blank a wide character leaves at the margin
+                write_run(i);
+                sink.text(sink.to, " ", 1);
+            }
+            if (substituted) { // never sent to the terminal as it is
+                write_run(i);
+                sink.text(sink.to, "?", 1);
+            } else if (run == ed.len) {
+                run = i;
+            }
+            written = at + c.width;
         }
         x = at + c.width;
         i += c.len;
     }
-    sink.text(sink.to, ed.line + run, ed.len - run);
+    write_run(ed.len);
+    return written;
+}
+
+// The rows the line takes, the row where the cursor stands after a full last
+// row included.
+int rows_of(const line_display& d, const line_editor& ed)
+{
+    return cell_of(d, ed, ed.len) / d.width + 1;
+}
+
+// The line taller than the window: the window shows `height` of its rows,
+// from its row `top` on, the one that holds `focus` among them (the cursor,
+// or the line's end). Drawn from the window's first row, the prompt with it
+// when the view starts at the line's first row.
+void draw_window(line_display& d, const line_editor& ed, display_sink& sink, int focus)
+{
+    int rows = rows_of(d, ed);
+    int row = focus / d.width;
+    int top = d.top;
+    if (row < top)
+        top = row;
+    if (row >= top + d.height)
+        top = row - d.height + 1;
+    if (top > rows - d.height)
+        top = rows > d.height ? rows - d.height : 0;
+    if (top * d.width < d.prompt && row < d.height)
+        top = 0; // the view begins inside the prompt: all of it, when the window can show it
+    // To the window's first row, where the old view's top row stands.
+    if (d.pending || d.col > 0)
+        sink.move(sink.to, cursor_move::row_start, 0);
+    if (d.row > d.top)
+        sink.move(sink.to, cursor_move::up, d.row - d.top);
+    d.top = top;
+    d.row = top;
+    d.col = 0;
+    d.pending = false;
+    sink.move(sink.to, cursor_move::erase_below, 0);
+    int from = top * d.width;
+    if (top > 0 && from < d.prompt) { // the prompt's last rows, which the window cannot show whole
+        from = d.prompt;
+        go_to_cell(d, sink, from);
+    } else if (top == 0) {
+        from = d.prompt;
+        if (sink.prompt != nullptr) {
+            sink.prompt(sink.to);
+            written_up_to(d, d.prompt);
+        } else { // no prompt to write: the line goes behind its place
+            go_to_cell(d, sink, d.prompt);
+        }
+    }
+    int x = write_cells(ed, d, sink, from, (top + d.height) * d.width);
+    if (x > from)
+        written_up_to(d, x);
+    d.drawn_end = x;
+}
+
+} // namespace
+
+void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
+{
+    if (ed.len == 0 && d.drawn_end == d.prompt && d.pending && d.top < 0) {
+        return; // nothing to draw, and no move: the first character will wrap by itself
+    }
+    int cursor = cell_of(d, ed, ed.cursor);
+    if (d.top >= 0) {
+        draw_window(d, ed, sink, cursor);
+        go_to_cell(d, sink, cursor);
+        return;
+    }
+    go_to_cell(d, sink, d.prompt);
+    sink.move(sink.to, cursor_move::erase_right, 0);
+    int x = write_cells(ed, d, sink, d.prompt, std::numeric_limits<int>::max());
     if (x > d.prompt) // else nothing was written: the cursor is where going to the prompt's end left it
         written_up_to(d, x);
+
+    if (d.height > 0 && rows_of(d, ed) > d.height) {
+        // Taller than the window: the terminal scrolled, and the row written
+        // last is its last row. From now on the window shows a part of it.
+        d.top = d.row - d.height + 1;
+        draw_window(d, ed, sink, cursor);
+        go_to_cell(d, sink, cursor);
+        return;
+    }
 
     // Out of a pending wrap at the end, so that the cursor can be put on the
     // row after it; then what the last drawing left beyond the end.
@@ -147,12 +246,14 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
         sink.move(sink.to, cursor_move::erase_right, 0);
     }
     d.drawn_end = x;
-    go_to_cell(d, sink, cell_of(d, ed, ed.cursor));
+    go_to_cell(d, sink, cursor);
 }
 
 void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
 {
     int end = cell_of(d, ed, ed.len);
+    if (d.top >= 0) // the window shows the line's end, where the line is left
+        draw_window(d, ed, sink, end);
     bool at_margin = end > 0 && end % d.width == 0;
     int last = at_margin ? end / d.width - 1 : end / d.width; // the row of the line's last cell
     if (d.row < last) { // down over the line's own rows: no line end written inside the line
@@ -179,6 +280,8 @@ bool display_resized(line_display& d, const line_editor& ed, int width, int heig
     auto other = [&d](int w) { return w > 0 && w != d.width; };
     if (other(width) || other(narrowest) || other(widest))
         return true;
+    if (d.top >= 0 && height != d.height)
+        return true; // the window shows a part of the line, which its rows no longer hold
     int rows = cell_of(d, ed, ed.len) / d.width + 1;
     auto fits = [rows](int h) { return h <= 0 || rows <= h; };
     bool changes = fits(d.height) != fits(height);

@@ -22,7 +22,8 @@ namespace vectores {
 struct display_sink {
     void* to;
     void (*text)(void* to, const char* bytes, std::size_t len);
-    void (*move)(void* to, cursor_move how, int n); // n: cells or rows, for left, right and up
+    void (*move)(void* to, cursor_move how, int n); // n: cells or rows, for left, right, up and down
+    void (*prompt)(void* to) = nullptr;             // writes the prompt again, where the cursor is
 };
 
 // Cells count from the start of the row where the prompt's line began.
@@ -33,6 +34,7 @@ struct line_display {
     bool pending = false; // it stands on the last column with the wrap pending
     int drawn_end = 0;    // the cell where the last drawing ended
     int height = 0;       // the terminal's rows, 0 when not known
+    int top = -1;         // the line's row on the window's first row, once known
 };
 
 // A new line, behind a prompt of `prompt` cells (not reduced to the width),
@@ -42,7 +44,7 @@ struct line_display {
 // `width` cells wide: nothing of the line is drawn any more then. No terminal
 // is trusted to have reflowed its rows, or to have kept the cursor with its
 // cell: rows above may still show an old copy, never the line's place.
-void display_start(line_display& d, int width, int prompt);
+void display_start(line_display& d, int width, int prompt, int height = 0);
 
 // Draws the whole line afresh and puts the cursor at ed.cursor.
 void display_draw(line_display& d, const line_editor& ed, display_sink& sink);

@@ -190,6 +190,65 @@ TEST_F(Display, OnlyAResizeThatMattersHasTheLineWrittenAgain)
     }
 }
 
+// A line taller than the window: the window shows the rows around the
+// cursor, the cursor always on it and where the line says; the prompt comes
+// back with the line's first row. Every draw must match the line as it would
+// be drawn on an endless screen, seen through the window.
+TEST(DisplayTallerThanTheWindow, ShowsTheRowsAroundTheCursor)
+{
+    const int width = 40, height = 8;
+    const std::string prompt = "Elemento 1: ";
+    screen term(width, height);
+    term.write(prompt);
+    line_editor ed{};
+    editor_start(ed);
+    line_display d;
+    display_start(d, width, static_cast<int>(prompt.size()), height);
+    display_sink sink = screen::sink_for(term);
+    sink.prompt = [](void* to) { static_cast<screen*>(to)->write("Elemento 1: "); };
+    auto expect_view = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::string all = prompt + std::string(ed.line, ed.len);
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i <= all.size(); i += width)
+            rows.push_back(all.substr(i, width));
+        int cursor = static_cast<int>(prompt.size() + ed.cursor);
+        int row = cursor / width;
+        std::vector<std::string> shown = term.window();
+        auto [wrow, wcol] = term.window_cursor();
+        ASSERT_GE(row - wrow, 0);
+        for (int r = 0; r < height; ++r) {
+            std::size_t at = static_cast<std::size_t>(row - wrow + r);
+            std::string want = at < rows.size() ? rows[at] : "";
+            want.erase(want.find_last_not_of(' ') + 1);
+            EXPECT_EQ(shown[static_cast<std::size_t>(r)], want) << "window row " << r;
+        }
+        EXPECT_EQ(wcol, cursor % width);
+    };
+    auto key = [&](key_kind kind, const std::string& bytes = "") {
+        editor_key(ed, kind, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
+        display_draw(d, ed, sink);
+    };
+    for (int i = 0; i < 12 * width - 20; ++i) // twelve rows
+        key(key_kind::character, std::string(1, static_cast<char>('0' + i % 10)));
+    expect_view("typed");
+    key(key_kind::home);
+    expect_view("Home");
+    EXPECT_EQ(term.window()[0].substr(0, prompt.size()), prompt);
+    key(key_kind::character, "7");
+    expect_view("7 at the start");
+    for (int i = 0; i < 5 * width; ++i)
+        key(key_kind::right);
+    expect_view("five rows on");
+    key(key_kind::end);
+    expect_view("End");
+    for (int i = 0; i < 11 * width; ++i)
+        key(key_kind::control, "\x7f");
+    expect_view("erased back into the window");
+    display_finish(d, ed, sink);
+    EXPECT_EQ(term.window_cursor().second, 0);
+}
+
 TEST_F(Display, APromptThatFillsItsRowPutsTheLineOnTheNext)
 {
     start(20, "12345678901234567890", 20);

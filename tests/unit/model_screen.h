@@ -18,7 +18,9 @@ namespace vectores::testing {
 // character wraps it.
 class screen {
   public:
-    explicit screen(int width) : width_(width) {}
+    // With a height, the window: the cursor never leaves its rows, and a row
+    // written below the last one scrolls the rows above into the history.
+    explicit screen(int width, int height = 0) : width_(width), height_(height) {}
 
     void write(const std::string& text)
     {
@@ -43,10 +45,10 @@ class screen {
             col_ = std::min(width_ - 1, col_ + n);
             break;
         case cursor_move::up:
-            row_ = std::max(0, row_ - n);
+            row_ = std::max(top_, row_ - n);
             break;
         case cursor_move::down:
-            row_ += n;
+            row_ = height_ > 0 ? std::min(top_ + height_ - 1, row_ + n) : row_ + n;
             break;
         case cursor_move::row_start:
             col_ = 0;
@@ -56,6 +58,7 @@ class screen {
             wrapped_[static_cast<std::size_t>(row_)] = false;
             col_ = 0;
             ++row_;
+            scroll();
             break;
         case cursor_move::erase_right:
             for (int c = col_; c < width_; ++c)
@@ -91,6 +94,15 @@ class screen {
         return out;
     }
     std::pair<int, int> cursor() const { return {row_, pending_ ? col_ + 1 : col_}; }
+
+    // The window's rows as text, and the cursor in the window.
+    std::vector<std::string> window() const
+    {
+        std::vector<std::string> all = rows();
+        all.resize(std::max(all.size(), static_cast<std::size_t>(top_ + height_)));
+        return {all.begin() + top_, all.begin() + top_ + height_};
+    }
+    std::pair<int, int> window_cursor() const { return {row_ - top_, pending_ ? col_ + 1 : col_}; }
 
     // What a terminal that reflows does on a resize (VTE, kitty): the rows
     // that wrapped by themselves are one line again, cut anew at the new
@@ -189,6 +201,7 @@ class screen {
         cells_.erase(cells_.begin(), cells_.begin() + drop);
         wrapped_.erase(wrapped_.begin(), wrapped_.begin() + drop);
         row_ -= drop;
+        top_ = std::max(0, top_ - drop);
     }
 
     void put(const std::string& ch, int cells)
@@ -203,6 +216,7 @@ class screen {
             wrapped_[static_cast<std::size_t>(row_)] = true; // the row goes on in the next one
             col_ = 0;
             ++row_;
+            scroll();
         }
         cell(row_, col_) = ch;
         if (cells == 2)
@@ -222,7 +236,15 @@ class screen {
         return cells_[r][c];
     }
 
+    // The cursor below the window's last row: the window goes down with it.
+    void scroll()
+    {
+        if (height_ > 0 && row_ >= top_ + height_)
+            top_ = row_ - height_ + 1;
+    }
+
     int width_;
+    int height_ = 0, top_ = 0; // the window's rows, and the first of them
     int row_ = 0, col_ = 0;
     bool pending_ = false;
     std::vector<std::vector<std::string>> cells_;

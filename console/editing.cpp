@@ -59,6 +59,32 @@ void prompt_again(void* to)
         put_control(o, bytes, len);
 }
 
+// Ctrl-L: the screen cleared and written again as it stood, from the text the
+// output kept of it, the prompt last; where the terminal cannot clear, the
+// prompt alone, on a fresh row. The line is drawn behind it afresh.
+void write_screen_again(const editing_parts& parts)
+{
+    output_state& o = parts.output;
+    if (screen_clear_again(parts.screen, o)) {
+        text_pieces shown = screen_text_pieces(output_screen(o));
+        put_control(o, shown.first, shown.first_len);
+        put_control(o, shown.second, shown.second_len);
+    } else {
+        screen_move(parts.screen, o, cursor_move::next_row, 0);
+        prompt_again(const_cast<editing_parts*>(&parts));
+    }
+}
+
+// Ctrl-L, typed, unless the user made it one of the terminal's own editing
+// keys.
+bool is_redraw_key(const line_editor& ed, const input_key& key)
+{
+    constexpr unsigned char ctrl_l = 0x0C;
+    const editing_keys& k = ed.keys;
+    return !key.pasted && key.kind == key_kind::control && key.bytes[0] == ctrl_l && k.erase != ctrl_l &&
+           k.kill != ctrl_l && k.word_erase != ctrl_l && k.end_of_file != ctrl_l;
+}
+
 } // namespace
 
 void editing_open(const editing_parts& parts, bool utf8, bool bracketed)
@@ -109,6 +135,11 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
             size = terminal_size(o);
             display_start(d, size.ws_col, screen_write_line_again(parts.screen, o), size.ws_row);
             stale = true;
+        } else if (is_redraw_key(ed, key)) {
+            write_screen_again(parts);
+            size = terminal_size(o);
+            display_start(d, size.ws_col, record_column(output_line(o)), size.ws_row);
+            stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
             if (e == edit::full) { // the key is not inserted, and the terminal says so
@@ -137,6 +168,12 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
     if (stale)
         display_draw(d, ed, sink);
     display_finish(d, ed, sink);
+    // The line as drawn, for the screen's text; its line end with it.
+    auto shown = [](void* out, const char* bytes, std::size_t len) {
+        output_shown(*static_cast<output_state*>(out), bytes, len);
+    };
+    display_text(d, ed, shown, &o);
+    output_shown(o, "\n", 1);
     output_line_ended_by_user(o);
     flush(o);
     editor_remember(ed);

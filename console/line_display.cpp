@@ -275,6 +275,13 @@ void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
     d.col = 0;
 }
 
+void display_text(const line_display& d, const line_editor& ed,
+                  void (*text)(void* to, const char* bytes, std::size_t len), void* to)
+{
+    display_sink only_text = {to, text, [](void*, cursor_move, int) {}};
+    write_cells(ed, d, only_text, d.prompt, std::numeric_limits<int>::max());
+}
+
 bool display_resized(line_display& d, const line_editor& ed, int width, int height, int narrowest, int widest)
 {
     auto other = [&d](int w) { return w > 0 && w != d.width; };

@@ -53,6 +53,11 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink);
 // the terminal's own echo of Enter would have put it.
 void display_finish(line_display& d, const line_editor& ed, display_sink& sink);
 
+// The line as the display draws it, as text alone: each character as it
+// is, or '?' where it would not show as itself.
+void display_text(const line_display& d, const line_editor& ed,
+                  void (*text)(void* to, const char* bytes, std::size_t len), void* to);
+
 // The terminal was resized to width x height, its width having been as
 // narrow as `narrowest` and as wide as `widest` on the way (0: not known).
 // Whether the line must be written again: the width differs from the one

@@ -39,8 +39,10 @@ bool output_failed(const output_state& o)
 // would only be written out of place later.
 void flush(output_state& o)
 {
-    if (record_on(o.record) && !o.editing && o.line_from < o.len) [[unlikely]]
+    if (record_on(o.record) && !o.editing && o.line_from < o.len) [[unlikely]] {
         record_text(o.record, o.buf + o.line_from, o.len - o.line_from);
+        screen_text_add(o.shown, o.buf + o.line_from, o.len - o.line_from);
+    }
     o.line_from = 0;
     std::size_t done = 0;
     while (done < o.len && !o.failed) {
@@ -83,9 +85,12 @@ void put_bytes(output_state& o, const char* bytes, std::size_t len)
     o.len += len;
 }
 
-// A new line starts at this point of the buffer.
+// A new line starts at this point of the buffer: the line before it, with
+// its line end, is the screen's.
 void new_line(output_state& o)
 {
+    if (screen_text_on(o.shown) && !o.editing && o.line_from < o.len) [[unlikely]]
+        screen_text_add(o.shown, o.buf + o.line_from, o.len - o.line_from);
     o.line_from = o.len;
     record_new_line(o.record);
 }
@@ -103,6 +108,7 @@ char* reserve(output_state& o, std::size_t n)
 void output_track_columns(output_state& o, bool utf8)
 {
     record_open(o.record, utf8);
+    screen_text_open(o.shown);
 }
 
 int output_edit_begins(output_state& o)
@@ -121,6 +127,17 @@ void output_edit_ends(output_state& o)
 const line_record& output_line(const output_state& o)
 {
     return o.record;
+}
+
+const screen_text& output_screen(const output_state& o)
+{
+    return o.shown;
+}
+
+void output_shown(output_state& o, const char* bytes, std::size_t len)
+{
+    if (screen_text_on(o.shown))
+        screen_text_add(o.shown, bytes, len);
 }
 
 // A text ends its line only at its end: the program writes none with a
@@ -165,8 +182,10 @@ void put(output_state& o, std::string_view text)
 void put_control(output_state& o, const char* bytes, std::size_t len)
 {
     bool editing = o.editing;
-    if (record_on(o.record) && !editing && o.line_from < o.len) [[unlikely]]
+    if (record_on(o.record) && !editing && o.line_from < o.len) [[unlikely]] {
         record_text(o.record, o.buf + o.line_from, o.len - o.line_from);
+        screen_text_add(o.shown, o.buf + o.line_from, o.len - o.line_from);
+    }
     o.editing = true;
     put_bytes(o, bytes, len);
     o.editing = editing;
@@ -177,6 +196,7 @@ void output_at_home(output_state& o)
 {
     o.at_line_start = true;
     new_line(o);
+    screen_text_clear(o.shown);
 }
 
 void output_line_ended_by_user(output_state& o)

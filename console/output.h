@@ -6,6 +6,7 @@
 
 #include "console/charset.h"
 #include "console/line_record.h"
+#include "console/screen_text.h"
 
 #include <cstddef>
 #include <string_view>
@@ -22,9 +23,11 @@ struct output_state {
     std::size_t len = 0;
     char buf[4096];
 
-    // For the line editor only: the record of the current line, fed from the
-    // buffer as it is written out.
+    // For the line editor only: the record of the current line, and the
+    // text of the screen since its clear, fed from the buffer as it is
+    // written out.
     line_record record;
+    screen_text shown;
     bool editing = false;      // what is written now is the editor's drawing, no text of the line
     std::size_t line_from = 0; // where the current line's bytes start in buf
 };
@@ -68,7 +71,8 @@ void output_at_home(output_state& o);
 void output_line_ended_by_user(output_state& o);
 
 // For the line editor: keeps the record of the current line from now on,
-// characters of UTF-8 or else of the locale's charset.
+// characters of UTF-8 or else of the locale's charset, and the text of the
+// screen.
 void output_track_columns(output_state& o, bool utf8);
 // The line editor starts drawing behind the prompt: the columns the prompt
 // takes. Until the line ends, what is written is the editor's.
@@ -78,5 +82,10 @@ int output_edit_begins(output_state& o);
 void output_edit_ends(output_state& o);
 // The record of the current line, as written out so far.
 const line_record& output_line(const output_state& o);
+
+// The text of the screen since its clear, as written out so far; and a line
+// the editor drew, as text the screen shows.
+const screen_text& output_screen(const output_state& o);
+void output_shown(output_state& o, const char* bytes, std::size_t len);
 
 } // namespace vectores

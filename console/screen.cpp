@@ -121,6 +121,15 @@ void clrscr(screen_state& s, output_state& o)
     output_at_home(o);
 }
 
+bool screen_clear_again(screen_state& s, output_state& o)
+{
+    if (s.clear_padded)
+        write_afresh(s, o, sequence::clear, 0);
+    else if (s.clear_len > 0)
+        put_control(o, s.clear, s.clear_len);
+    return s.clear_padded || s.clear_len > 0;
+}
+
 bool screen_can_move(screen_state& s)
 {
     if (!s.moves_looked_up) {

@@ -41,6 +41,11 @@ void screen_open(screen_state& s, int fd);
 // On no terminal at all (no screen_open), nothing.
 void clrscr(screen_state& s, output_state& o);
 
+// The screen cleared, for it to be written again as it stood: the record of
+// the current line and of the screen's text stay. False, writing nothing,
+// where the terminal cannot clear.
+bool screen_clear_again(screen_state& s, output_state& o);
+
 // Whether the terminal can move its cursor as the line editor needs (looked
 // up the first time it is asked).
 bool screen_can_move(screen_state& s);

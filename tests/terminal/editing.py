@@ -441,5 +441,26 @@ def test_ctrl_d_on_an_empty_line(program):
         r.settings_kept()
 
 
+
+def test_ctrl_l_writes_the_screen_again(program):
+    """Another process writes over the screen while a number is being typed:
+    Ctrl-L writes the screen again as it stood, the refusal and the line
+    entered included, and the line being typed behind its prompt."""
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("3\n")
+        t.type("5\nx\n7")
+        screen = headings(1) + ["Elemento 1: 5", "Elemento 2: x",
+                                "El elemento debe ser un número entero de -32768 a 32767.", "Elemento 2: 7"]
+        t.wait_for_screen(screen, cursor=(14, 7))
+        with open(t.pane_tty(), "w") as other:
+            other.write("una línea de otro programa\notra\ny otra\n")
+        t.wait_for("y otra")
+        t.key("C-l")
+        t.wait_for_screen(screen, cursor=(14, 7))
+        t.type("8\n")
+        t.wait_for_screen(screen[:-1] + ["Elemento 2: 78", "Elemento 3:"], cursor=(13, 8))
+        t.key("C-c")
+
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

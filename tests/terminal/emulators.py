@@ -213,14 +213,41 @@ def test_latin1_letter_at_the_editor_is_one_character(program):
 
 # Job control, under the test's own shell.
 
+def read_by_the_shell(e):
+    """What a shell that reads the terminal while the job is stopped would
+    get at once, as bash's line editor reads it a key at a time: whatever
+    the terminal holds unread, read at its own end, the settings put back
+    after."""
+    fd = os.open(os.readlink(f"/proc/{e.pid}/fd/0"), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        settings = termios.tcgetattr(fd)
+        keys = list(settings)
+        keys[3] &= ~termios.ICANON
+        keys[6] = list(keys[6])
+        keys[6][termios.VMIN], keys[6][termios.VTIME] = 0, 0
+        termios.tcsetattr(fd, termios.TCSANOW, keys)
+        try:
+            return os.read(fd, 4096)
+        except BlockingIOError:
+            return b""
+        finally:
+            termios.tcsetattr(fd, termios.TCSANOW, settings)
+    finally:
+        os.close(fd)
+
+
 def test_keys_typed_with_ctrl_z_wait_for_the_job(program):
-    """"12" and Ctrl-Z reach the terminal together: the stop throws nothing
-    away, and after fg the line holds 12."""
+    """"12" and Ctrl-Z reach the terminal together: the program reads both
+    into its queue before the stop, so that a shell reading the terminal
+    meanwhile gets none of it, and after fg the line holds 12."""
     e = Emulated(program, jobs=True)
     try:
         e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
         e.type(b"12\x1a")  # in one write: the terminal has both before the program reads either
         e.wait_until_stopped()
+        left = read_by_the_shell(e)
+        if left:
+            raise ScreenError(f"the stopped job left {left!r} in the terminal for the shell\n{e.dump()}")
         e.order("fg")
         e.pump(lambda: shows_from_the_prompt(e, LENGTH, [LENGTH + "12"], (len(LENGTH) + 2, 0)), "12 on the line")
     finally:

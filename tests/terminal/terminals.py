@@ -11,6 +11,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import Terminal, ScreenError  # noqa: E402
+from interruptions import ended_by  # noqa: E402
 from program import (LENGTH, P1, P2, P3, CLOSING, ELEMENT_REFUSAL, Run, headings, addition_screen,  # noqa: E402
                      at_end)
 
@@ -297,8 +299,9 @@ def test_terminfo_is_loaded_for_a_terminal_that_can_clear(program):
 # terminal's own line mode reads the numbers, echoing them itself. The
 # bytes are written to the pseudo-terminal in one burst each, as a fast
 # typist's or a paste's would come. (name, [(what to wait for, what to
-# write)], what must follow in the bytes the terminal shows, and whether
-# the run must then stay waiting at a pause)
+# write)], what must follow in the bytes the terminal shows, whether the run
+# must then stay waiting at a pause, and, for a run that must end by a
+# signal, that signal)
 LINE_MODE_CASES = [
     # What is typed after a pause is echoed by the terminal itself.
     ("echo_after_a_pause", [(LENGTH, "1\n"), ("Elemento 1:", "5\n"), (P1, "x"), ("vector 2--->", "6\n")],
@@ -318,12 +321,23 @@ LINE_MODE_CASES = [
     ("cut_short_character_at_a_pause", [(LENGTH, "1\n"), ("Elemento 1:", "5\n"), (P1, "\xc3\x35"),
                                         ("vector 2--->", "7\n")],
      ["Elemento 1: 7\r\n", P1], True),
+    # The terminal's own signal keys, as a real terminal acts on them: at a
+    # pause, where the program has the terminal in key mode (ISIG still on),
+    # and at a prompt, where the terminal itself reads the line.
+    ("intr_at_a_pause_is_the_terminals", [(LENGTH, "1\n"), ("Elemento 1:", "5\n"), (P1, "\x03")], [], False,
+     signal.SIGINT),
+    ("quit_at_a_pause_is_the_terminals", [(LENGTH, "1\n"), ("Elemento 1:", "5\n"), (P1, "\x1c")], [], False,
+     signal.SIGQUIT),
+    # With no bracketed paste, a pasted Ctrl-C is the terminal's too.
+    ("pasted_intr_is_the_terminals", [(LENGTH, "2\n1 \x03 2\n")], [], False, signal.SIGINT),
+    ("intr_pasted_at_a_pause_is_the_terminals", [(LENGTH, "1\n"), ("Elemento 1:", "5\n"), (P1, "x\x036\n")], [],
+     False, signal.SIGINT),
 ]
 
 
 def test_line_mode_at_the_terminal(program):
     wrong = []
-    for name, steps, following, waits in LINE_MODE_CASES:
+    for name, steps, following, waits, *ending in LINE_MODE_CASES:
         p = Pty(program, "dumb")
         try:
             for wait, data in steps:
@@ -339,6 +353,12 @@ def test_line_mode_at_the_terminal(program):
                         p.seen += os.read(p.fd, 4096)
                 if p.seen[p.at:].strip():
                     wrong.append(f"{name}: went on past the pause: {p.seen[p.at:][:80]!r}")
+            if ending:
+                end = time.monotonic() + 5
+                while ended_by(p.pid) is None and time.monotonic() < end:
+                    time.sleep(0.05)
+                if ended_by(p.pid) != ending[0]:
+                    wrong.append(f"{name}: not ended by signal {ending[0]}, but {ended_by(p.pid)}: {p.seen[-80:]!r}")
         except ScreenError as e:
             wrong.append(f"{name}: {str(e)[:300]}")
         finally:

@@ -8,6 +8,7 @@
 #include "console/terminal.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -159,13 +160,23 @@ got fill(keyboard_state& k, int timeout_ms, std::size_t most)
 }
 
 // Pasted text past what the queue keeps was cut at its last line end: the
-// screen says so, on a line of its own below the pause's prompt.
+// screen says so, on a line of its own below the pause's prompt, and writes
+// the prompt again below it, where the pause waits (and where a stop has it
+// written again after fg).
 void say_paste_cut(output_state& o)
 {
     static_assert(kept_paste == std::size_t{68} * 1024, "the size said");
+    const char* prompt = nullptr;
+    std::size_t len = 0;
+    bool again = record_line(output_line(o), prompt, len) && len > 0;
+    char copy[sizeof line_record::bytes];
+    if (again)
+        std::memcpy(copy, prompt, len);
     start_line(o);
     put(o, "(El texto pegado no cabe entero: se guardan sus líneas hasta 68 KiB y se descarta el resto.)");
     put_line_ends(o, 1);
+    if (again)
+        put_as_is(o, copy, len);
     flush(o);
 }
 

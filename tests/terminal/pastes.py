@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import HEIGHT, ScreenError, quoted  # noqa: E402
-from program import (LENGTH, P1, P2, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, headings, union_screen,  # noqa: E402
+from program import (LENGTH, P1, P2, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, Shell, headings, union_screen,  # noqa: E402
                      intersection_screen, addition_screen, at_end, wrapped)
 from emulators import Emulated  # noqa: E402
 
@@ -94,12 +94,14 @@ def big_paste_test(pasted, vector2_rows, b):
             screen = headings(1) + ["Elemento 1: 5", "", "", P1]
             t.wait_for_screen(screen, cursor=at_end(screen))
             paste_bytes(t, pasted)
-            cut = screen + wrapped(CUT)
+            # The cut said on rows of its own, and the pause's prompt again
+            # below it, where the pause waits.
+            cut = screen + wrapped(CUT) + [P1]
             t.wait_until(lambda: t.screen()[:len(cut)] == cut, "the cut said below the pause's prompt\n"
                          + "\n".join(cut))
             wait_until_all_read(t)
-            t.stays(lambda: not r.ended() and t.screen() == cut + [""] * (HEIGHT - len(cut)),
-                    "the pause waiting after the paste")
+            t.stays(lambda: not r.ended() and t.screen() == cut + [""] * (HEIGHT - len(cut))
+                    and t.cursor() == (len(P1), len(cut) - 1), "the pause waiting after the paste")
             t.type("k")
             waits_for_its_key(r, headings(2) + vector2_rows + ["", "", P1])
             for shown in (union_screen([5], b, [5] + b), intersection_screen([5], b, []),
@@ -114,6 +116,30 @@ def big_paste_test(pasted, vector2_rows, b):
             if said != 1:
                 raise ScreenError(f"the cut was said {said} times in the run, not once")
     return test
+
+
+def test_paste_cut_then_a_stop_writes_the_pause_prompt_again(program):
+    """After the cut is said, the pause waits on its prompt written again
+    below it; a stop and fg write that prompt again, where the pause waits."""
+    with Shell() as sh:
+        t = sh.term
+        sh.run("clear")
+        t.wait_for_screen(["$"])
+        sh.run(quoted(program), wait_for=LENGTH.strip())
+        t.type("1\n5\n")
+        t.wait_for(P1)
+        paste_bytes(t, b"1\r" * 40000)
+        t.wait_until(lambda: t.line_at_cursor() == P1 and t.line_at_cursor(-1) == wrapped(CUT)[-1],
+                     "the cut said, and the pause's prompt below it")
+        wait_until_all_read(t)
+        t.key("C-z")
+        t.wait_for("Stopped")
+        sh.fg()
+        t.wait_until(lambda: t.line_at_cursor() == P1 and t.cursor()[0] == len(P1),
+                     "the pause's prompt written again after fg")
+        t.type("k")
+        t.wait_for("vector 2--->")
+        t.key("C-c")
 
 
 for _name, _pasted, _rows, _b in BIG_PASTES:

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""How the line editor draws on the terminal: padded sequences written with
+their padding, a clear that pads by waiting waited for where the entry puts
+the wait, and a resize drawn again only when it changes what the line looks
+like, a burst of them once.
+
+    drawing.py --list           the names of the tests
+    drawing.py PROGRAM NAME     runs one test against the built program
+"""
+
+import fcntl
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
+from term import HEIGHT, ScreenError, quoted  # noqa: E402
+from program import LENGTH, Run, from_the_prompt, wrapped  # noqa: E402
+from emulators import Emulated  # noqa: E402
+
+HOME, RIGHT = b"\x1b[H", b"\x1b[C"
+
+
+# A widened window on a terminal that keeps its rows (pyte): the line, on two
+# rows at 80 columns, fits one row at 132, and is written again from the
+# prompt's row with everything below it erased. vt100's erase below is
+# padded (ed=\E[J$<50>: some two hundred bytes with the pad characters at a
+# pty's speed), as are its single moves; xterm's pads nothing.
+
+def widened_test(term):
+    def test(program):
+        e = Emulated(program, term=term)
+        try:
+            e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+            digits = "1234567890" * 4
+            e.type(digits.encode())
+            e.pump(lambda: e.rows()[:2] == wrapped(LENGTH + digits) and
+                   (e.screen.cursor.x, e.screen.cursor.y) == (6, 1), "the line on two rows")
+            e.type(HOME + RIGHT * 5)
+            at = len(LENGTH) + 5
+            e.pump(lambda: (e.screen.cursor.x, e.screen.cursor.y) == (at, 0), "the cursor after the 5")
+            e.resize(132)
+            e.pump(lambda: e.rows()[0] == LENGTH + digits and
+                   (e.screen.cursor.x, e.screen.cursor.y) == (at, 0), "the line written again on one row")
+            e.type(b"7")
+            line = LENGTH + digits[:5] + "7" + digits[5:]
+            e.pump(lambda: e.rows() == [line] + [""] * (HEIGHT - 1) and
+                   (e.screen.cursor.x, e.screen.cursor.y) == (at + 1, 0),
+                   f"TERM={term}: the line with the 7 on one row, the cursor after the 7, nothing below\n{line}")
+        finally:
+            e.close()
+    return test
+
+
+for _term in ("vt100", "vt102", "xterm-256color"):
+    globals()[f"test_widened_line_erases_the_rows_below_{_term.replace('-', '_')}"] = widened_test(_term)
+
+
+# An entry whose clear pads by waiting (npc: no pad character): the clear
+# goes at once, and the wait it asks for comes after it, before what follows.
+SLOW_CLEAR = "slowclear|a terminal whose clear is waited for,\n\tnpc, clear=\\E[H\\E[J$<2000/>, use=xterm,\n"
+CLEAR = b"\x1b[H\x1b[J"
+
+
+def test_clear_that_pads_by_waiting_waits_after_it(program):
+    """The first bytes come at once, the clear among them; the prompt behind
+    it about 2 s later, as the entry asks. A wait at the start, before the
+    clear, with the clear and the prompt together after it, is the entry's
+    wait in the wrong place."""
+    terminfo = tempfile.mkdtemp(prefix="vectores-terminfo-")
+    try:
+        source = os.path.join(terminfo, "entry.src")
+        with open(source, "w") as f:
+            f.write(SLOW_CLEAR)
+        made = subprocess.run(["tic", "-o", terminfo, source], capture_output=True, text=True)
+        if made.returncode != 0:
+            raise ScreenError(f"tic could not compile the entry: {made.stderr}")
+        env = {"PATH": "/usr/bin:/bin", "TERM": "slowclear", "TERMINFO": terminfo, "LC_ALL": "C.UTF-8"}
+        start = time.monotonic()
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execve(program, [program], env)
+        seen, when = b"", {}
+        try:
+            while "prompt" not in when:
+                left = start + 6.0 - time.monotonic()
+                if left <= 0 or not select.select([fd], [], [], left)[0]:
+                    raise ScreenError(f"waited 6 s for the length prompt; the bytes so far: {seen!r}")
+                seen += os.read(fd, 4096)
+                now = time.monotonic() - start
+                if CLEAR in seen:
+                    when.setdefault("clear", now)
+                if LENGTH.encode()[:20] in seen:
+                    when["prompt"] = now
+        finally:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            os.close(fd)
+        if "clear" not in when or seen.index(CLEAR) > seen.index(LENGTH.encode()[:20]):
+            raise ScreenError(f"no clear before the prompt: {seen!r}")
+        clear, prompt = when["clear"], when["prompt"]
+        if clear > 1.0:
+            raise ScreenError(f"the clear came {clear:.2f} s after the start, not at once: the wait came before it")
+        if prompt - clear < 1.5:
+            raise ScreenError(f"the prompt came {prompt - clear:.2f} s after the clear, not the 2 s the "
+                              f"entry asks for (the clear at {clear:.2f} s, the prompt at {prompt:.2f} s)")
+    finally:
+        shutil.rmtree(terminfo, ignore_errors=True)
+
+
+# Resizes in tmux, which reflows its rows and keeps the cursor's: the line
+# written again there would leave the rows above it as a second copy.
+
+def tty_rows_and_columns(t):
+    """The size the pane's terminal has now, as the program reads it."""
+    fd = os.open(t.pane_tty(), os.O_RDONLY | os.O_NOCTTY)
+    try:
+        rows, columns, _, _ = struct.unpack("HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8))
+    finally:
+        os.close(fd)
+    return rows, columns
+
+
+def record_output(t):
+    """From now on, what the program writes to the pane goes to a file too;
+    gives a count of the prompt in it."""
+    written = os.path.join(t.dir, "written")
+    open(written, "wb").close()
+    t._tmux("pipe-pane", "-t", "0", f"cat >> {quoted(written)}")
+
+    def prompts():
+        with open(written, "rb") as f:
+            return f.read().count(LENGTH.encode()[:20])
+    return prompts
+
+
+def prompt_rows(t):
+    return sum(line.startswith(LENGTH[:17]) for line in t.screen())
+
+
+def typed_60_digits(r):
+    """The 46-column prompt and 60 digits: two rows, the cursor at the end."""
+    t = r.term
+    digits = "1234567890" * 6
+    r.answer_length(digits)
+    t.wait_for_screen(wrapped(LENGTH + digits), cursor=(27, 2))
+    return digits
+
+
+def test_height_changed_alone_draws_nothing(program):
+    """Five rows fewer, then the 25 again, with the line's two rows fitting
+    either way: the line is not written again, and the prompt is on the
+    screen once."""
+    with Run(program) as r:
+        t = r.term
+        digits = typed_60_digits(r)
+        written = record_output(t)
+        for rows in (20, HEIGHT):
+            t.sent.append(f"resize to 80x{rows}")
+            t._tmux("resize-window", "-t", "0", "-x", "80", "-y", str(rows))
+            t.wait_until(lambda: tty_rows_and_columns(t) == (rows, 80), f"the terminal {rows} rows high")
+        t.key("Left")  # after the resizes: the program has taken them when it moves the cursor
+        t.wait_until(lambda: t.cursor()[0] == 25, "the cursor one digit back")
+        t.stays(lambda: prompt_rows(t) == 1, "the prompt on the screen once", period=0.3)
+        t.wait_for_screen(wrapped(LENGTH + digits), cursor=(26, 2))
+        if written() != 0:
+            raise ScreenError(f"the prompt was written {written()} times more\n{t.dump()}")
+        t.key("C-c")
+        r.settings_kept()
+
+
+def test_width_burst_that_ends_as_it_began_is_drawn_once(program):
+    """80, 60 and 80 columns again within a few ms (tmux passes the two on
+    10 ms apart): the width changed on the way, so the line is written once
+    again, once only, at 80; the screen then shows the prompt and the line
+    from the cursor's row, an older copy above at most, and the editor goes
+    on from there."""
+    with Run(program) as r:
+        t = r.term
+        digits = typed_60_digits(r)
+        written = record_output(t)
+        t.sent.append("resize to 60, then 80")
+        t._tmux("resize-window", "-t", "0", "-x", "60", "-y", str(HEIGHT), ";",
+                "resize-window", "-t", "0", "-x", "80", "-y", str(HEIGHT))
+        rows = wrapped(LENGTH + digits)
+        t.wait_until(lambda: written() >= 1 and from_the_prompt(t.screen(), t.cursor(), LENGTH, rows, (26, 1)),
+                     "the line written again at 80 columns")
+        t.stays(lambda: written() == 1 and prompt_rows(t) <= 2,
+                "the line written again once, one copy above at most (the prompt written again "
+                f"{written()} times by now)")
+        t.key("Home")
+        t.type("7")
+        rows = wrapped(LENGTH + "7" + digits)
+        t.wait_until(lambda: from_the_prompt(t.screen(), t.cursor(), LENGTH, rows, (len(LENGTH) + 1, 0)),
+                     "the 7 typed before the digits, on the line's last copy")
+        t.key("C-c")
+        r.settings_kept()
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(globals()))

@@ -1,7 +1,7 @@
 // The terminal's settings, and the signals that must not leave them changed.
 //
-// The program's only global state is here, because signal handlers must be
-// able to reach it from anywhere:
+// The program's global state is here, because signal handlers must be able
+// to reach it from anywhere:
 //   saved     the settings before key mode, to put back;
 //   key_fd    the terminal in key mode, or -1;
 //   paste_fd  where bracketed paste was asked for while in key mode, or -1;
@@ -11,8 +11,11 @@
 //   narrowest, widest  the widths it found, for a burst that ends where it began;
 //   stop_asked  SIGTSTP came from outside while keys_signal, likewise;
 //   earlier   how the fatal signals were handled before, to hand them back.
-// (console/terminfo.cpp has one more, a pointer set only for the length of
-// one call into the terminfo library, never seen by a handler.)
+// Three more globals live elsewhere, none of them seen by a handler:
+//   queue_store (console/keyboard.cpp) and ring (console/screen_text.cpp),
+//     stores too large for main's stack, which every run would pay to probe;
+//   collecting (console/terminfo.cpp), a pointer set only for the length of
+//     one call into the terminfo library.
 #include "console/terminal.h"
 
 #include <atomic>

@@ -226,7 +226,11 @@ bool key_queue_has_more(const key_queue& q)
 
 void key_queue_clear(key_queue& q)
 {
-    key_queue_open(q, q.store, q.size, q.size - q.kept, q.utf8);
+    q.bytes = q.store;
+    q.queued = 0;
+    q.in_paste = false;
+    q.walking = false;
+    q.dropping = false;
 }
 
 bool key_queue_was_cut(key_queue& q)

@@ -90,7 +90,7 @@ void drain(keyboard_state& k)
         std::size_t room = 0;
         unsigned char* to = key_queue_room(k.queue, room);
         if (room == 0) {
-            tcflush(k.fd, TCIFLUSH);
+            discard_unread(k.fd);
             return;
         }
         ssize_t r = ::read(k.fd, to, room);

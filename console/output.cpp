@@ -35,15 +35,29 @@ bool output_failed(const output_state& o)
     return o.failed;
 }
 
+namespace {
+
+// The text written since it was last kept: the current line's, for its
+// record, and the screen's. Only a run with the line editor on comes here.
+void keep_text(output_state& o)
+{
+    if (o.line_from < o.len)
+        record_text(o.record, o.buf + o.line_from, o.len - o.line_from);
+    if (o.shown_from < o.len)
+        screen_text_add(o.shown, o.buf + o.shown_from, o.len - o.shown_from);
+    o.shown_from = o.len;
+}
+
+} // namespace
+
 // A failed write ends the output for good: what cannot reach the screen now
 // would only be written out of place later.
 void flush(output_state& o)
 {
-    if (record_on(o.record) && !o.editing && o.line_from < o.len) [[unlikely]] {
-        record_text(o.record, o.buf + o.line_from, o.len - o.line_from);
-        screen_text_add(o.shown, o.buf + o.line_from, o.len - o.line_from);
-    }
+    if (record_on(o.record) && !o.editing) [[unlikely]]
+        keep_text(o);
     o.line_from = 0;
+    o.shown_from = 0;
     std::size_t done = 0;
     while (done < o.len && !o.failed) {
         ssize_t w = ::write(o.fd, o.buf + done, o.len - done);
@@ -85,12 +99,9 @@ void put_bytes(output_state& o, const char* bytes, std::size_t len)
     o.len += len;
 }
 
-// A new line starts at this point of the buffer: the line before it, with
-// its line end, is the screen's.
+// A new line starts at this point of the buffer.
 void new_line(output_state& o)
 {
-    if (screen_text_on(o.shown) && !o.editing && o.line_from < o.len) [[unlikely]]
-        screen_text_add(o.shown, o.buf + o.line_from, o.len - o.line_from);
     o.line_from = o.len;
     record_new_line(o.record);
 }
@@ -182,14 +193,13 @@ void put(output_state& o, std::string_view text)
 void put_control(output_state& o, const char* bytes, std::size_t len)
 {
     bool editing = o.editing;
-    if (record_on(o.record) && !editing && o.line_from < o.len) [[unlikely]] {
-        record_text(o.record, o.buf + o.line_from, o.len - o.line_from);
-        screen_text_add(o.shown, o.buf + o.line_from, o.len - o.line_from);
-    }
+    if (record_on(o.record) && !editing) [[unlikely]]
+        keep_text(o);
     o.editing = true;
     put_bytes(o, bytes, len);
     o.editing = editing;
     o.line_from = o.len;
+    o.shown_from = o.len;
 }
 
 void output_at_home(output_state& o)

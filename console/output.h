@@ -28,8 +28,9 @@ struct output_state {
     // written out.
     line_record record;
     screen_text shown;
-    bool editing = false;      // what is written now is the editor's drawing, no text of the line
-    std::size_t line_from = 0; // where the current line's bytes start in buf
+    bool editing = false;       // what is written now is the editor's drawing, no text of the line
+    std::size_t line_from = 0;  // where the current line's bytes start in buf
+    std::size_t shown_from = 0; // where the screen's text not yet kept starts in buf
 };
 
 // Opens the output on fd, its converter for the locale main has set.

@@ -203,11 +203,11 @@ bool in_foreground(int fd)
 
 namespace {
 
-// Whether a SIGCONT came and waits, blocked, for the waiting loop.
+// Whether a SIGCONT came: it waits, blocked, until a wait lets it in.
 bool continued()
 {
-    sigset_t pending;
-    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+    wait_for_input(-1, 0);
+    return take_resumed();
 }
 
 } // namespace
@@ -222,13 +222,10 @@ bool wait_for_foreground(int fd)
     // The stop comes before kill returns, and the SIGCONT that ends it stays
     // pending, blocked. With neither, the kernel threw the SIGTTIN away: the
     // group is orphaned (or was started with SIGTTIN ignored), and no shell
-    // will ever bring it back.
-    bool before = continued();
+    // will ever bring it back. (A SIGCONT that came before is taken first.)
+    continued();
     kill(0, SIGTTIN);
-    if (!before && !continued() && !in_foreground(fd))
-        return false;
-    wait_for_input(-1, 250); // a SIGCONT that came meanwhile ends this at once
-    return true;
+    return continued() || in_foreground(fd);
 }
 
 int signal_of_key(unsigned char byte)
@@ -246,12 +243,20 @@ int signal_of_key(unsigned char byte)
     return 0;
 }
 
+// What is still unread on the terminal thrown away: tcflush(fd, TCIFLUSH), by
+// the call it makes, which the program already links for the window's size.
+// Async-signal-safe.
+void discard_unread(int fd)
+{
+    ioctl(fd, TCFLSH, TCIFLUSH);
+}
+
 void signal_as_the_terminal(int fd, int sig)
 {
     pid_t front = tcgetpgrp(fd);
     leave_key_mode();
     if (sig != SIGTSTP)
-        tcflush(fd, TCIFLUSH); // what is still unread was meant for the run, not for the shell
+        discard_unread(fd); // what is still unread was meant for the run, not for the shell
     kill(front > 0 ? -front : 0, sig);
 }
 
@@ -335,7 +340,7 @@ void restore_terminal(bool discard_input)
     sigprocmask(SIG_BLOCK, &ttou, &before);
     put_settings_back(fd);
     if (discard_input)
-        tcflush(fd, TCIFLUSH);
+        discard_unread(fd);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

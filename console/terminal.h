@@ -56,6 +56,9 @@ bool in_foreground(int fd);
 // back).
 bool wait_for_foreground(int fd);
 
+// Throws away what is unread on the terminal fd.
+void discard_unread(int fd);
+
 // With the signal keys as keys: the signal (SIGINT, SIGQUIT or SIGTSTP) of a
 // typed byte that is the terminal's intr, quit or susp character as the user
 // set it (stty), or 0 for any other byte, or when they are no keys now.

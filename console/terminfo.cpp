@@ -146,7 +146,13 @@ bool terminfo_has(const terminfo_state& ti, sequence which)
 bool terminfo_begins(const terminfo_state& ti, sequence which, const char* prefix)
 {
     const char* seq = usable(ti, which);
-    return seq != nullptr && std::strncmp(seq, prefix, std::strlen(prefix)) == 0;
+    if (seq == nullptr)
+        return false;
+    while (*prefix != '\0' && *seq == *prefix) {
+        ++seq;
+        ++prefix;
+    }
+    return *prefix == '\0';
 }
 
 namespace {
@@ -165,9 +171,13 @@ const char* made(const terminfo_state& ti, sequence which, int n)
 std::size_t terminfo_sequence(const terminfo_state& ti, sequence which, int n, char* to, std::size_t room)
 {
     const char* seq = made(ti, which, n);
-    if (seq == nullptr || std::strstr(seq, "$<") != nullptr)
+    if (seq == nullptr)
         return 0;
-    std::size_t len = std::strlen(seq);
+    std::size_t len = 0;
+    for (; seq[len] != '\0'; ++len)
+        if (seq[len] == '$' && seq[len + 1] == '<')
+            return 0; // padding: written afresh each time
+
     if (len > room)
         return 0;
     std::copy(seq, seq + len, to); // a sequence of bytes, no string: no NUL behind it

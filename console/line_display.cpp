@@ -118,40 +118,43 @@ namespace {
 int write_cells(const line_editor& ed, const line_display& d, display_sink& sink, int from, int limit)
 {
     int x = d.prompt;
-    int written = from;
-    std::size_t run = ed.len; // bytes to write as they are, in one piece, from here
-    auto write_run = [&](std::size_t to) {
-        if (run < to)
-            sink.text(sink.to, ed.line + run, to - run);
-        run = ed.len;
-    };
+    bool writing = from <= x; // from the prompt on: every character, as it comes
+    std::size_t run = 0;      // bytes written as they are, in one piece, from here
     for (std::size_t i = 0; i < ed.len;) {
         bool substituted = false;
         character c = shown(ed, i, substituted);
         int at = start_of(d, x, c.width);
-        bool in = at >= from && at + c.width <= limit;
-        if (!in) {
-            write_run(i);
-            if (at >= limit)
-                break;
-        } else {
-            if (at != x && x >= from) { // the blank a wide character leaves at the margin
-                write_run(i);
-                sink.text(sink.to, " ", 1);
+        if (!writing) {
+            if (at < from) { // before the window's first row
+                x = at + c.width;
+                i += c.len;
+                continue;
             }
-            if (substituted) { // never sent to the terminal as it is
-                write_run(i);
-                sink.text(sink.to, "?", 1);
-            } else if (run == ed.len) {
-                run = i;
-            }
-            written = at + c.width;
+            writing = true;
+            run = i;
+            x = at;
+        }
+        if (at + c.width > limit) { // past the window's last row
+            sink.text(sink.to, ed.line + run, i - run);
+            return x;
+        }
+        if (at != x) {
+            sink.text(sink.to, ed.line + run, i - run);
+            sink.text(sink.to, " ", 1);
+            run = i;
+        }
+        if (substituted) { // never sent to the terminal as it is
+            sink.text(sink.to, ed.line + run, i - run);
+            sink.text(sink.to, "?", 1);
+            run = i + c.len;
         }
         x = at + c.width;
         i += c.len;
     }
-    write_run(ed.len);
-    return written;
+    if (!writing)
+        return from;
+    sink.text(sink.to, ed.line + run, ed.len - run);
+    return x;
 }
 
 // The rows the line takes, the row where the cursor stands after a full last
@@ -226,7 +229,7 @@ void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
     if (x > d.prompt) // else nothing was written: the cursor is where going to the prompt's end left it
         written_up_to(d, x);
 
-    if (d.height > 0 && rows_of(d, ed) > d.height) {
+    if (d.height > 0 && x / d.width + 1 > d.height) { // x, the line's end: its rows
         // Taller than the window: the terminal scrolled, and the row written
         // last is its last row. From now on the window shows a part of it.
         d.top = d.row - d.height + 1;

@@ -1,5 +1,7 @@
 #include "console/screen_text.h"
 
+#include <cstring>
+
 namespace vectores {
 
 namespace {
@@ -45,8 +47,10 @@ void screen_text_add(screen_text& t, const char* bytes, std::size_t len)
         t.len -= over;
         t.cut = true;
     }
-    for (std::size_t i = 0; i < len; ++i)
-        ring[(t.start + t.len + i) % ring_size] = bytes[i];
+    std::size_t at = (t.start + t.len) % ring_size;
+    std::size_t first = len < ring_size - at ? len : ring_size - at;
+    std::memcpy(ring + at, bytes, first);
+    std::memcpy(ring, bytes + first, len - first);
     t.len += len;
 }
 

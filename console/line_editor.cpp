@@ -220,6 +220,10 @@ edit control(line_editor& ed, unsigned char byte)
         return kill_range(ed, ed.cursor, ed.len);
     case 0x17: // Ctrl-W
         return erase_word(ed);
+    case 0x10: // Ctrl-P, as Up
+        return history_step(ed, -1);
+    case 0x0E: // Ctrl-N, as Down
+        return history_step(ed, +1);
     default:
         return edit::unchanged;
     }

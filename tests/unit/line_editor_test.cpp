@@ -190,6 +190,28 @@ TEST_F(LineEditorRun, UpAndDownWalkThroughTheLinesEnteredEarlier)
     EXPECT_EQ(type(ed, "\x1b[B"), edit::unchanged);
 }
 
+// Ctrl-P and Ctrl-N walk the same lines as Up and Down, and mix with them.
+TEST_F(LineEditorRun, CtrlPAndCtrlNAreUpAndDown)
+{
+    enter("3");
+    enter("25"); // a length refused: still a line entered
+    editor_start(ed);
+    EXPECT_EQ(type(ed, "\x10"), edit::changed);
+    EXPECT_EQ(line(), "25");
+    EXPECT_EQ(ed.cursor, 2U);
+    EXPECT_EQ(type(ed, "\x10"), edit::changed);
+    EXPECT_EQ(line(), "3");
+    EXPECT_EQ(type(ed, "\x10"), edit::unchanged); // nothing earlier
+    EXPECT_EQ(type(ed, "\x1b[B"), edit::changed);
+    EXPECT_EQ(line(), "25");
+    EXPECT_EQ(type(ed, "\x0e"), edit::changed);
+    EXPECT_EQ(line(), ""); // the empty line the prompt began with
+    EXPECT_EQ(ed.cursor, 0U);
+    EXPECT_EQ(type(ed, "\x0e"), edit::unchanged);
+    EXPECT_EQ(type(ed, "\x1b[A"), edit::changed);
+    EXPECT_EQ(line(), "25");
+}
+
 TEST_F(LineEditorRun, ALineThatBeginsThePreviousOneIsALineOfItsOwn)
 {
     enter("12");

@@ -117,15 +117,6 @@ std::size_t number_start_before(const line_editor& ed)
     return at;
 }
 
-edit erase_word(line_editor& ed)
-{
-    std::size_t from = number_start_before(ed);
-    if (from == ed.cursor)
-        return edit::unchanged;
-    erase(ed, from, ed.cursor);
-    return edit::changed;
-}
-
 edit word_left(line_editor& ed)
 {
     return move_to(ed, number_start_before(ed));
@@ -143,12 +134,60 @@ edit word_right(line_editor& ed)
     return move_to(ed, at);
 }
 
-edit kill_range(line_editor& ed, std::size_t from, std::size_t to)
+// Takes line[from..to) out into the kill buffer: after a kill, before or
+// after what that one took, as the two stood in the line (`backward`: this
+// one stood before). A kill of nothing leaves the buffer as it is, and a run
+// of kills still running.
+edit kill_range(line_editor& ed, std::size_t from, std::size_t to, bool backward)
 {
-    if (from == to)
+    bool joined = ed.did == editor_step::kill;
+    if (from == to) {
+        ed.doing = ed.did;
         return edit::unchanged;
+    }
+    ed.doing = editor_step::kill;
+    std::size_t n = to - from;
+    // Kills joined were all in the line at once, with nothing put in
+    // between: together they fit. Still, no join ever writes past the end.
+    if (!joined || ed.killed_len + n > line_capacity) {
+        ed.killed_len = 0;
+        ed.killed_overflowed = false;
+    }
+    if (backward) {
+        std::memmove(ed.killed + n, ed.killed, ed.killed_len);
+        std::memcpy(ed.killed, ed.line + from, n);
+    } else {
+        std::memcpy(ed.killed + ed.killed_len, ed.line + from, n);
+    }
+    ed.killed_len += n;
+    ed.killed_overflowed = ed.killed_overflowed || ed.overflowed;
     erase(ed, from, to);
     return edit::changed;
+}
+
+edit kill_to_start(line_editor& ed)
+{
+    return kill_range(ed, 0, ed.cursor, true);
+}
+
+edit kill_to_end(line_editor& ed)
+{
+    return kill_range(ed, ed.cursor, ed.len, false);
+}
+
+edit kill_word(line_editor& ed)
+{
+    return kill_range(ed, number_start_before(ed), ed.cursor, true);
+}
+
+// What was killed, put in before the cursor; nothing of it when it does not
+// all fit.
+edit yank(line_editor& ed)
+{
+    edit done = insert_bytes(ed, reinterpret_cast<const unsigned char*>(ed.killed), ed.killed_len);
+    if (done == edit::changed && ed.killed_overflowed)
+        ed.overflowed = true;
+    return done;
 }
 
 edit history_step(line_editor& ed, int step)
@@ -181,9 +220,9 @@ bool terminal_key(line_editor& ed, unsigned char byte, edit& done)
     if (k.erase != 0 && byte == k.erase)
         done = backspace(ed);
     else if (k.kill != 0 && byte == k.kill)
-        done = kill_range(ed, 0, ed.cursor);
+        done = kill_to_start(ed);
     else if (k.word_erase != 0 && byte == k.word_erase)
-        done = erase_word(ed);
+        done = kill_word(ed);
     else if (k.end_of_file != 0 && byte == k.end_of_file)
         done = ed.len == 0 ? edit::end_of_input : delete_here(ed);
     else
@@ -215,11 +254,13 @@ edit control(line_editor& ed, unsigned char byte)
     case 0x04: // Ctrl-D, when it is not the end-of-file character
         return delete_here(ed);
     case 0x15: // Ctrl-U
-        return kill_range(ed, 0, ed.cursor);
+        return kill_to_start(ed);
     case 0x0B: // Ctrl-K
-        return kill_range(ed, ed.cursor, ed.len);
+        return kill_to_end(ed);
     case 0x17: // Ctrl-W
-        return erase_word(ed);
+        return kill_word(ed);
+    case 0x19: // Ctrl-Y
+        return yank(ed);
     case 0x10: // Ctrl-P, as Up
         return history_step(ed, -1);
     case 0x0E: // Ctrl-N, as Down
@@ -301,16 +342,22 @@ void editor_start(line_editor& ed)
     ed.shown = ed.remembered;
     ed.typed_len = 0;
     ed.typed_overflowed = false;
+    ed.did = editor_step::other;
 }
 
 edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted)
 {
-    if (pasted)
-        return pasted_key(ed, bytes, len);
-    ed.after_cr = false;
-    edit done = typed_key(ed, kind, bytes, len);
-    if (ed.len == 0)
-        ed.overflowed = false; // nothing is left of the text that did not fit
+    ed.doing = editor_step::other;
+    edit done = edit::unchanged;
+    if (pasted) {
+        done = pasted_key(ed, bytes, len);
+    } else {
+        ed.after_cr = false;
+        done = typed_key(ed, kind, bytes, len);
+        if (ed.len == 0)
+            ed.overflowed = false; // nothing is left of the text that did not fit
+    }
+    ed.did = ed.doing;
     return done;
 }
 

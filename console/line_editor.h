@@ -1,7 +1,7 @@
 // The line editor at the number prompts, as a pure state machine: keys go in,
 // the line and its cursor change. Drawing it is line_display's; reading the
-// keys and writing the drawing is editing's. Fixed arrays only: the line, and
-// the lines entered earlier in the run.
+// keys and writing the drawing is editing's. Fixed arrays only: the line, the
+// lines entered earlier in the run, and the text killed last.
 #pragma once
 
 #include "console/characters.h"
@@ -19,6 +19,10 @@ constexpr int history_capacity = 16;        // lines remembered
 struct editing_keys {
     unsigned char erase = 0x7F, kill = 0x15, word_erase = 0x17, end_of_file = 0x04;
 };
+
+// What a key did, as far as the key after it cares: a kill after a kill
+// joins the text it takes to what the one before took.
+enum class editor_step : unsigned char { other, kill };
 
 struct line_editor {
     bool utf8 = true; // the line's bytes are UTF-8, else the locale's charset
@@ -41,13 +45,26 @@ struct line_editor {
     // or another one shown in its place.
     bool overflowed = false;
     bool after_cr = false; // a pasted CR ended the last line: a LF behind it is part of that end
+
+    // What Ctrl-U, Ctrl-K and Ctrl-W (and the terminal's kill and word-erase
+    // characters) took last, for Ctrl-Y: kills one after another are one
+    // text, in the order it had in the line. Kept for the whole run. Taken
+    // from an overflowed line, it may hold some of the text that did not
+    // fit, and brings that back with it.
+    char killed[line_capacity];
+    std::size_t killed_len = 0;
+    bool killed_overflowed = false;
+
+    editor_step did = editor_step::other;   // the key before this one
+    editor_step doing = editor_step::other; // this one, while it is taken
 };
 
-// What a key did to the line. `full`: a typed key that the full line cannot
-// take, which is not inserted (the terminal's bell says so).
+// What a key did to the line. `full`: a typed key, or the text Ctrl-Y puts
+// back, that the full line cannot take, and which is not inserted (the
+// terminal's bell says so).
 enum class edit { changed, unchanged, full, line_done, end_of_input };
 
-// Starts a new, empty line.
+// Starts a new, empty line. What was killed is kept, for Ctrl-Y.
 void editor_start(line_editor& ed);
 
 // One key. `bytes` are the keystroke's own, for a character. A pasted key

@@ -72,13 +72,14 @@ TEST_P(LineEditor, LeavesTheLineAndItsCursor)
     EXPECT_EQ(static_cast<int>(last), static_cast<int>(c.last));
 }
 
-constexpr editing_keys x_erases{0x18, 0x15, 0x17, 0x04};     // stty erase ^X
-constexpr editing_keys x_kills{0x7F, 0x18, 0x17, 0x04};      // stty kill ^X
-constexpr editing_keys a_kills{0x7F, 0x01, 0x17, 0x04};      // stty kill ^A: it wins over Home
-constexpr editing_keys x_ends_input{0x7F, 0x15, 0x17, 0x18}; // stty eof ^X
-constexpr editing_keys nothing_set{0, 0, 0, 0};              // every one switched off
-constexpr editing_keys at_kills{0x7F, '@', 0x17, 0x04};      // stty kill @: printable, and still the kill
-constexpr editing_keys hash_erases{'#', 0x15, 0x17, 0x04};   // stty erase #
+constexpr editing_keys x_erases{0x18, 0x15, 0x17, 0x04};      // stty erase ^X
+constexpr editing_keys x_kills{0x7F, 0x18, 0x17, 0x04};       // stty kill ^X
+constexpr editing_keys a_kills{0x7F, 0x01, 0x17, 0x04};       // stty kill ^A: it wins over Home
+constexpr editing_keys x_ends_input{0x7F, 0x15, 0x17, 0x18};  // stty eof ^X
+constexpr editing_keys nothing_set{0, 0, 0, 0};               // every one switched off
+constexpr editing_keys at_kills{0x7F, '@', 0x17, 0x04};       // stty kill @: printable, and still the kill
+constexpr editing_keys hash_erases{'#', 0x15, 0x17, 0x04};    // stty erase #
+constexpr editing_keys x_word_erases{0x7F, 0x15, 0x18, 0x04}; // stty werase ^X
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
@@ -148,7 +149,28 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"ctrl_d_when_eof_is_another_key", "\x04", "", 0, edit::unchanged, "C.UTF-8", x_ends_input},
     edit_case{"ctrl_u_kills_when_stty_kill_is_another_key", "12 34\x1b[D\x15", "4", 0, edit::changed, "C.UTF-8",
               x_kills},
-    edit_case{"all_switched_off_keeps_the_keys", "12\x7f\x15", "", 0, edit::changed, "C.UTF-8", nothing_set}),
+    edit_case{"all_switched_off_keeps_the_keys", "12\x7f\x15", "", 0, edit::changed, "C.UTF-8", nothing_set},
+    // What Ctrl-U, Ctrl-K and Ctrl-W take, Ctrl-Y puts back at the cursor,
+    // which ends after it. Kills one after another are one text, in the
+    // order it had in the line; a kill after any other key starts anew.
+    edit_case{"ctrl_y_yanks_at_the_start", "4 5 6\x17\x01\x19", "64 5 ", 1},
+    edit_case{"ctrl_y_yanks_what_ctrl_u_took", "4 5 6\x17\x01\x19\x05\x15\x19", "64 5 ", 5},
+    edit_case{"ctrl_y_twice", "12\x15\x19\x19", "1212", 4},
+    edit_case{"ctrl_y_with_nothing_killed", "1\x19", "1", 1, edit::unchanged},
+    edit_case{"ctrl_w_after_ctrl_w_goes_before", "12 34 56\x17\x17\x19", "12 34 56", 8},
+    edit_case{"ctrl_u_after_ctrl_k_goes_before", "12 34\x1b[D\x1b[D\x0b\x15\x19", "12 34", 5},
+    edit_case{"ctrl_k_after_ctrl_u_goes_after", "12 34\x1b[D\x1b[D\x15\x0b\x19", "12 34", 5},
+    edit_case{"a_kill_of_nothing_keeps_them_joined", "1 2\x17\x0b\x17\x19", "1 2", 3},
+    edit_case{"a_kill_after_typing_starts_anew", "12 34\x17" "5\x17\x19", "12 5", 4},
+    edit_case{"a_kill_after_a_move_starts_anew", "12 34\x17\x1b[D\x1b[C\x17\x19", "12 ", 3},
+    edit_case{"ctrl_y_keeps_characters_whole", "añ\x15" "1\x19\x1b[D", "1añ", 2},
+    edit_case{"stty_kill_kills_for_ctrl_y", "12 34\x18\x19\x19", "12 3412 34", 10, edit::changed, "C.UTF-8",
+              x_kills},
+    edit_case{"ctrl_u_kills_for_ctrl_y_when_stty_kill_is_another_key", "12\x15\x19", "12", 2, edit::changed,
+              "C.UTF-8", x_kills},
+    edit_case{"printable_stty_kill_kills_for_ctrl_y", "12@\x19", "12", 2, edit::changed, "C.UTF-8", at_kills},
+    edit_case{"stty_word_erase_kills_for_ctrl_y", "1 23\x18\x18\x19", "1 23", 4, edit::changed, "C.UTF-8",
+              x_word_erases}),
     [](const ::testing::TestParamInfo<edit_case>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -188,6 +210,55 @@ TEST_F(LineEditorRun, UpAndDownWalkThroughTheLinesEnteredEarlier)
     type(ed, "\x1b[B\x1b[B");
     EXPECT_EQ(line(), "7"); // back to what was being typed
     EXPECT_EQ(type(ed, "\x1b[B"), edit::unchanged);
+}
+
+// What was killed at one prompt can be yanked at the next: the kill
+// buffer is the run's. The next prompt's first kill starts it anew.
+TEST_F(LineEditorRun, WhatWasKilledAtOnePromptIsYankedAtTheNext)
+{
+    editor_start(ed);
+    type(ed, "12 34\x17");
+    EXPECT_EQ(type(ed, "\r"), edit::line_done);
+    editor_remember(ed);
+    editor_start(ed);
+    EXPECT_EQ(type(ed, "\x19"), edit::changed);
+    EXPECT_EQ(line(), "34");
+    type(ed, "\x19\r");
+    editor_remember(ed);
+    editor_start(ed);
+    type(ed, "5\x17\x19\x19");
+    EXPECT_EQ(line(), "55");
+}
+
+// A yank that does not fit the line goes in not at all, and says so; one
+// that just fits goes in whole.
+TEST_F(LineEditorRun, AYankTooLongForTheLineIsRefused)
+{
+    type(ed, "12 34\x17" + std::string(line_capacity - 4, '1'));
+    ASSERT_EQ(ed.len, line_capacity - 1);
+    EXPECT_EQ(type(ed, "\x01\x19"), edit::full);
+    EXPECT_EQ(ed.len, line_capacity - 1);
+    EXPECT_EQ(ed.cursor, 0U);
+    EXPECT_EQ(std::string(ed.line, 3), "12 ");
+    EXPECT_EQ(type(ed, "\x1b[3~\x19"), edit::changed);
+    EXPECT_EQ(ed.len, line_capacity);
+    EXPECT_EQ(std::string(ed.line, 4), "342 ");
+    EXPECT_EQ(ed.cursor, 2U);
+}
+
+// Kills joined up to a whole line at its capacity are all kept.
+TEST_F(LineEditorRun, KillsJoinedUpToAFullLineAreKeptWhole)
+{
+    std::string full = std::string(line_capacity / 2, '1') + std::string(line_capacity / 2, '2');
+    type(ed, full);
+    ASSERT_EQ(ed.len, line_capacity);
+    for (std::size_t i = 0; i < line_capacity / 2; ++i)
+        type(ed, "\x1b[D");
+    type(ed, "\x0b\x15");
+    EXPECT_EQ(ed.len, 0U);
+    EXPECT_EQ(type(ed, "\x19"), edit::changed);
+    EXPECT_EQ(line(), full);
+    EXPECT_EQ(type(ed, "\x19"), edit::full); // and once is all the line takes
 }
 
 // Ctrl-P and Ctrl-N walk the same lines as Up and Down, and mix with them.
@@ -324,7 +395,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Overflow, ::testing::Values(
     overflow_case{"up_shows_a_line_remembered", "\x1b[A", false, "7"},
     overflow_case{"up_then_enter", "\x1b[A\r", false, "7"},
     overflow_case{"down_to_it_again", "\x1b[A\x1b[B", true},
-    overflow_case{"down_to_it_then_enter", "\x1b[A\x1b[B\r", true}),
+    overflow_case{"down_to_it_then_enter", "\x1b[A\x1b[B\r", true},
+    // Killed, its text is still the text that did not fit, yanked back.
+    overflow_case{"killed_and_yanked_back", "\x15\x19", true},
+    overflow_case{"killed_and_yanked_back_then_enter", "\x15\x19\r", true},
+    overflow_case{"yanked_after_a_number", "\x17\x01\x0b" "5\x19\r", true},
+    overflow_case{"a_later_kill_takes_its_place", "\x15" "5 \x17\x19\r", false, "5 "}),
     [](const ::testing::TestParamInfo<overflow_case>& info) { return std::string(info.param.name); });
 // clang-format on
 

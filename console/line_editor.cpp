@@ -33,8 +33,42 @@ std::size_t previous_start(const line_editor& ed, std::size_t before)
     return 0;
 }
 
+// Keeps the line as it is, for undo, before a key changes it: once for a
+// run of typed (or pasted) characters, once for every other change.
+void before_change(line_editor& ed, editor_step step)
+{
+    if ((step == editor_step::typing || step == editor_step::pasting) && ed.did == step)
+        return;
+    int at = ed.undo_oldest + ed.undo_count;
+    if (ed.undo_count == undo_capacity)
+        ed.undo_oldest = (ed.undo_oldest + 1) % undo_capacity; // the oldest makes room
+    else
+        ++ed.undo_count;
+    editor_snapshot& s = ed.undo[at % undo_capacity];
+    std::memcpy(s.line, ed.line, ed.len);
+    s.len = ed.len;
+    s.cursor = ed.cursor;
+    s.shown = ed.shown;
+    s.overflowed = ed.overflowed;
+}
+
+edit undo(line_editor& ed)
+{
+    if (ed.undo_count == 0)
+        return edit::unchanged;
+    --ed.undo_count;
+    const editor_snapshot& s = ed.undo[(ed.undo_oldest + ed.undo_count) % undo_capacity];
+    std::memcpy(ed.line, s.line, s.len);
+    ed.len = s.len;
+    ed.cursor = s.cursor;
+    ed.shown = s.shown;
+    ed.overflowed = s.overflowed;
+    return edit::changed;
+}
+
 void erase(line_editor& ed, std::size_t from, std::size_t to)
 {
+    before_change(ed, editor_step::other);
     std::memmove(ed.line + from, ed.line + to, ed.len - to);
     ed.len -= to - from;
     if (ed.cursor >= to)
@@ -43,13 +77,16 @@ void erase(line_editor& ed, std::size_t from, std::size_t to)
         ed.cursor = from;
 }
 
-// The bytes put into the line before the cursor, whatever they are.
-edit insert_bytes(line_editor& ed, const unsigned char* bytes, std::size_t len)
+// The bytes put into the line before the cursor, whatever they are, as a
+// change of `step`.
+edit insert_bytes(line_editor& ed, const unsigned char* bytes, std::size_t len, editor_step step)
 {
     if (len == 0)
         return edit::unchanged;
     if (ed.len + len > line_capacity)
         return edit::full;
+    before_change(ed, step);
+    ed.doing = step;
     std::memmove(ed.line + ed.cursor + len, ed.line + ed.cursor, ed.len - ed.cursor);
     std::memcpy(ed.line + ed.cursor, bytes, len);
     ed.len += len;
@@ -65,7 +102,7 @@ edit insert(line_editor& ed, const unsigned char* bytes, std::size_t len)
     character c = character_at(ed.utf8, reinterpret_cast<const char*>(bytes), len);
     if (c.len != len || !printable(c.code))
         return edit::unchanged;
-    return insert_bytes(ed, bytes, len);
+    return insert_bytes(ed, bytes, len, editor_step::typing);
 }
 
 const unsigned char blank[] = {' '};
@@ -184,7 +221,8 @@ edit kill_word(line_editor& ed)
 // all fit.
 edit yank(line_editor& ed)
 {
-    edit done = insert_bytes(ed, reinterpret_cast<const unsigned char*>(ed.killed), ed.killed_len);
+    edit done = insert_bytes(ed, reinterpret_cast<const unsigned char*>(ed.killed), ed.killed_len,
+                             editor_step::other);
     if (done == edit::changed && ed.killed_overflowed)
         ed.overflowed = true;
     return done;
@@ -195,6 +233,7 @@ edit history_step(line_editor& ed, int step)
     int to = ed.shown + step;
     if (to < 0 || to > ed.remembered)
         return edit::unchanged;
+    before_change(ed, editor_step::other);
     if (ed.shown == ed.remembered) {
         std::memcpy(ed.typed, ed.line, ed.len);
         ed.typed_len = ed.len;
@@ -239,7 +278,7 @@ edit control(line_editor& ed, unsigned char byte)
         return done;
     switch (byte) {
     case '\t': // a blank, as between numbers in a file
-        return insert_bytes(ed, blank, 1);
+        return insert_bytes(ed, blank, 1, editor_step::typing);
     case 0x01: // Ctrl-A
         return move_to(ed, 0);
     case 0x05: // Ctrl-E
@@ -265,6 +304,11 @@ edit control(line_editor& ed, unsigned char byte)
         return history_step(ed, -1);
     case 0x0E: // Ctrl-N, as Down
         return history_step(ed, +1);
+    case 0x1F: // Ctrl-_
+        return undo(ed);
+    case 0x18: // Ctrl-X, and the key after it
+        ed.prefix = true;
+        return edit::unchanged;
     default:
         return edit::unchanged;
     }
@@ -292,15 +336,28 @@ edit pasted_key(line_editor& ed, const unsigned char* bytes, std::size_t len)
             break;
         }
     }
-    edit e = insert_bytes(ed, bytes, len);
+    edit e = insert_bytes(ed, bytes, len, editor_step::pasting);
     if (e != edit::full)
         return e;
     ed.overflowed = true;
     return edit::unchanged;
 }
 
+// The key after Ctrl-X, whatever else it means: Ctrl-X Ctrl-U undoes, and
+// Ctrl-X with any other key does nothing at all.
+edit after_ctrl_x(line_editor& ed, key_kind kind, const unsigned char* bytes)
+{
+    if (kind == key_kind::control && bytes[0] == 0x15)
+        return undo(ed);
+    return edit::unchanged;
+}
+
 edit typed_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len)
 {
+    if (ed.prefix) {
+        ed.prefix = false;
+        return after_ctrl_x(ed, kind, bytes);
+    }
     edit done = edit::unchanged;
     if (kind == key_kind::character && len == 1 && terminal_key(ed, bytes[0], done))
         return done;
@@ -343,6 +400,9 @@ void editor_start(line_editor& ed)
     ed.typed_len = 0;
     ed.typed_overflowed = false;
     ed.did = editor_step::other;
+    ed.undo_oldest = 0;
+    ed.undo_count = 0;
+    ed.prefix = false;
 }
 
 edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted)
@@ -350,6 +410,7 @@ edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std:
     ed.doing = editor_step::other;
     edit done = edit::unchanged;
     if (pasted) {
+        ed.prefix = false; // pasted text is text, never the key after a Ctrl-X
         done = pasted_key(ed, bytes, len);
     } else {
         ed.after_cr = false;

@@ -1,7 +1,8 @@
 // The line editor at the number prompts, as a pure state machine: keys go in,
 // the line and its cursor change. Drawing it is line_display's; reading the
 // keys and writing the drawing is editing's. Fixed arrays only: the line, the
-// lines entered earlier in the run, and the text killed last.
+// lines entered earlier in the run, the text killed last, and the line as it
+// was before each of its last changes.
 #pragma once
 
 #include "console/characters.h"
@@ -13,6 +14,7 @@ namespace vectores {
 
 constexpr std::size_t line_capacity = 1024; // bytes of one line
 constexpr int history_capacity = 16;        // lines remembered
+constexpr int undo_capacity = 16;           // changes Ctrl-_ takes back
 
 // The terminal's own editing characters, as the user set them (stty); 0 for
 // one that is switched off.
@@ -21,8 +23,18 @@ struct editing_keys {
 };
 
 // What a key did, as far as the key after it cares: a kill after a kill
-// joins the text it takes to what the one before took.
-enum class editor_step : unsigned char { other, kill };
+// joins the text it takes to what the one before took, and a typed
+// character after a typed character (a pasted one after a pasted one) is
+// part of the same change, for undo.
+enum class editor_step : unsigned char { other, kill, typing, pasting };
+
+// The line as it was before a change: what undo brings back.
+struct editor_snapshot {
+    char line[line_capacity];
+    std::size_t len = 0, cursor = 0;
+    int shown = 0; // which line of the history it was, or the one being typed
+    bool overflowed = false;
+};
 
 struct line_editor {
     bool utf8 = true; // the line's bytes are UTF-8, else the locale's charset
@@ -57,6 +69,13 @@ struct line_editor {
 
     editor_step did = editor_step::other;   // the key before this one
     editor_step doing = editor_step::other; // this one, while it is taken
+
+    // The line before each of its last changes at this prompt, oldest
+    // first, from undo[undo_oldest] on, in a ring: when it is full, the
+    // oldest make room.
+    editor_snapshot undo[undo_capacity];
+    int undo_oldest = 0, undo_count = 0;
+    bool prefix = false; // Ctrl-X came: the next key is read with it
 };
 
 // What a key did to the line. `full`: a typed key, or the text Ctrl-Y puts
@@ -64,7 +83,8 @@ struct line_editor {
 // terminal's bell says so).
 enum class edit { changed, unchanged, full, line_done, end_of_input };
 
-// Starts a new, empty line. What was killed is kept, for Ctrl-Y.
+// Starts a new, empty line, with nothing to undo. What was killed is kept,
+// for Ctrl-Y.
 void editor_start(line_editor& ed);
 
 // One key. `bytes` are the keystroke's own, for a character. A pasted key

@@ -170,7 +170,37 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
               "C.UTF-8", x_kills},
     edit_case{"printable_stty_kill_kills_for_ctrl_y", "12@\x19", "12", 2, edit::changed, "C.UTF-8", at_kills},
     edit_case{"stty_word_erase_kills_for_ctrl_y", "1 23\x18\x18\x19", "1 23", 4, edit::changed, "C.UTF-8",
-              x_word_erases}),
+              x_word_erases},
+    // Ctrl-_ takes the line back to what it was before the last change,
+    // the cursor too: a run of typed characters is one change, and every
+    // other key that changes the line is one of its own.
+    edit_case{"undo_one_change_at_a_time", "12 34\x17" "5\x1f\x1f", "12 34", 5},
+    edit_case{"undo_back_to_the_empty_line", "12 34\x17\x1f\x1f", "", 0},
+    edit_case{"undo_with_nothing_left", "12\x1f\x1f", "", 0, edit::unchanged},
+    edit_case{"undo_with_nothing_changed", "\x1f", "", 0, edit::unchanged},
+    edit_case{"a_move_ends_a_run_of_typing", "12\x1b[D3\x1f", "12", 1},
+    edit_case{"a_run_of_tabs_and_typing", "1\t2\t\x1f", "", 0},
+    edit_case{"undo_puts_the_cursor_back", "12 34\x01\x0b\x1f", "12 34", 0},
+    edit_case{"each_backspace_is_a_change", "123\x7f\x7f\x1f", "12", 2},
+    edit_case{"each_delete_is_a_change", "123\x01\x1b[3~\x04\x1f", "23", 0},
+    edit_case{"a_key_refused_is_no_change", "12\x01\x7f\x1b[D\x1f", "", 0},
+    edit_case{"undo_takes_back_a_yank", "12\x15\x19\x19\x1f", "12", 2},
+    edit_case{"undo_keeps_what_was_killed", "12\x15\x1f\x19", "1212", 4},
+    edit_case{"a_kill_after_undo_starts_anew", "1 2\x17\x1f\x17\x19", "1 2", 3},
+    edit_case{"typing_after_undo_is_a_change_of_its_own", "12\x1b[D3\x1f" "4\x1f", "12", 1},
+    // Ctrl-X takes the key after it before any other meaning that key has:
+    // Ctrl-X Ctrl-U undoes, though Ctrl-U is the terminal's kill.
+    edit_case{"ctrl_x_ctrl_u_undoes", "12 34\x17\x18\x15", "12 34", 5},
+    edit_case{"ctrl_x_ctrl_u_with_nothing_left", "\x18\x15", "", 0, edit::unchanged},
+    edit_case{"ctrl_x_ctrl_u_when_ctrl_u_is_no_stty_kill", "12 34\x17\x18\x15", "12 34", 5, edit::changed,
+              "C.UTF-8", at_kills},
+    edit_case{"ctrl_x_then_another_key_does_nothing", "12\x18" "3", "12", 2, edit::unchanged},
+    edit_case{"ctrl_x_then_enter_does_nothing", "12\x18\r", "12", 2, edit::unchanged},
+    edit_case{"ctrl_x_then_stty_eof_does_nothing", "\x18\x04", "", 0, edit::unchanged},
+    edit_case{"ctrl_x_takes_one_key_only", "12\x18" "34", "124", 3},
+    edit_case{"ctrl_x_then_an_arrow_does_nothing", "12\x18\x1b[D", "12", 2, edit::unchanged},
+    edit_case{"stty_erase_ctrl_x_is_no_prefix", "12\x18" "3", "13", 2, edit::changed, "C.UTF-8", x_erases},
+    edit_case{"stty_kill_ctrl_x_is_no_prefix", "12\x18\x1f", "12", 2, edit::changed, "C.UTF-8", x_kills}),
     [](const ::testing::TestParamInfo<edit_case>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -259,6 +289,102 @@ TEST_F(LineEditorRun, KillsJoinedUpToAFullLineAreKeptWhole)
     EXPECT_EQ(type(ed, "\x19"), edit::changed);
     EXPECT_EQ(line(), full);
     EXPECT_EQ(type(ed, "\x19"), edit::full); // and once is all the line takes
+}
+
+// A line brought back from the history is a change that undo takes back,
+// to the line that was being typed, and to where Up and Down had got to.
+TEST_F(LineEditorRun, UndoTakesBackALineFromTheHistory)
+{
+    enter("25");
+    enter("3");
+    editor_start(ed);
+    type(ed, "7\x1b[A\x1b[A");
+    EXPECT_EQ(line(), "25");
+    EXPECT_EQ(type(ed, "\x1f"), edit::changed);
+    EXPECT_EQ(line(), "3");
+    EXPECT_EQ(type(ed, "\x1f"), edit::changed);
+    EXPECT_EQ(line(), "7");
+    EXPECT_EQ(ed.cursor, 1U);
+    EXPECT_EQ(type(ed, "\x1b[B"), edit::unchanged); // the line being typed again
+    EXPECT_EQ(type(ed, "\x1b[A"), edit::changed);
+    EXPECT_EQ(line(), "3");
+    type(ed, "\x1f\x1f");
+    EXPECT_EQ(line(), "");
+    EXPECT_EQ(type(ed, "\x1f"), edit::unchanged);
+}
+
+// Undo goes back to the line as the prompt began it, and no further: what
+// was done at the prompt before is not for this one to take back.
+TEST_F(LineEditorRun, UndoStopsAtTheStartOfThePrompt)
+{
+    enter("12 34");
+    editor_start(ed);
+    EXPECT_EQ(type(ed, "\x1f"), edit::unchanged);
+    EXPECT_EQ(line(), "");
+    type(ed, "5\x18");
+    EXPECT_EQ(type(ed, "\r"), edit::unchanged); // the Ctrl-X took it
+    type(ed, "\x18");
+    editor_start(ed); // the line over with a Ctrl-X still waiting for its key
+    type(ed, "9\x15\x19");
+    EXPECT_EQ(line(), "9"); // that Ctrl-U killed, and undid nothing
+}
+
+// The last changes only are kept: past the ring's capacity, the oldest go.
+TEST_F(LineEditorRun, UndoKeepsTheLastChangesOnly)
+{
+    for (int changes :
+         {undo_capacity - 1, undo_capacity, undo_capacity + 1, undo_capacity + 4, 3 * undo_capacity}) {
+        SCOPED_TRACE(changes);
+        editor_start(ed);
+        std::vector<std::string> lines = {line()};
+        for (int i = 0; i < changes; ++i) { // each one a change of its own: Home ends the run of typing
+            type(ed, std::to_string(i % 10) + "\x01");
+            lines.push_back(line());
+        }
+        int kept = changes < undo_capacity ? changes : undo_capacity;
+        for (int i = 1; i <= kept; ++i) {
+            EXPECT_EQ(type(ed, "\x1f"), edit::changed);
+            EXPECT_EQ(line(), lines[static_cast<std::size_t>(changes - i)]);
+        }
+        EXPECT_EQ(type(ed, "\x1f"), edit::unchanged);
+        EXPECT_EQ(line(), lines[static_cast<std::size_t>(changes - kept)]);
+    }
+}
+
+// A line at its capacity is taken back whole.
+TEST_F(LineEditorRun, UndoTakesBackAFullLine)
+{
+    std::string full(line_capacity, '1');
+    full[line_capacity - 1] = '2';
+    type(ed, full);
+    type(ed, "\x1b[D\x15");
+    EXPECT_EQ(line(), "2");
+    EXPECT_EQ(type(ed, "\x1f"), edit::changed);
+    EXPECT_EQ(line(), full);
+    EXPECT_EQ(ed.cursor, line_capacity - 1);
+    EXPECT_EQ(type(ed, "\x1f"), edit::changed);
+    EXPECT_EQ(line(), "");
+}
+
+// Pasted text is one change, however many keys it comes as; a paste after
+// typed keys, or typed keys after it, is a change of its own.
+TEST_F(LineEditorRun, APasteIsOneChange)
+{
+    type(ed, "1 ");
+    type(ed, "23 45", true);
+    type(ed, "6");
+    EXPECT_EQ(line(), "1 23 456");
+    type(ed, "\x1f");
+    EXPECT_EQ(line(), "1 23 45");
+    type(ed, "\x1f");
+    EXPECT_EQ(line(), "1 ");
+    type(ed, "7", true);
+    type(ed, "\x01");
+    type(ed, "8", true);
+    EXPECT_EQ(line(), "81 7");
+    type(ed, "\x1f");
+    EXPECT_EQ(line(), "1 7");
+    EXPECT_EQ(ed.cursor, 0U);
 }
 
 // Ctrl-P and Ctrl-N walk the same lines as Up and Down, and mix with them.
@@ -400,7 +526,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Overflow, ::testing::Values(
     overflow_case{"killed_and_yanked_back", "\x15\x19", true},
     overflow_case{"killed_and_yanked_back_then_enter", "\x15\x19\r", true},
     overflow_case{"yanked_after_a_number", "\x17\x01\x0b" "5\x19\r", true},
-    overflow_case{"a_later_kill_takes_its_place", "\x15" "5 \x17\x19\r", false, "5 "}),
+    overflow_case{"a_later_kill_takes_its_place", "\x15" "5 \x17\x19\r", false, "5 "},
+    // Undone, the paste is gone; a kill of it undone brings it back.
+    overflow_case{"paste_undone", "\x1f", false, ""},
+    overflow_case{"paste_undone_then_a_number", "\x1f" "5\r", false, "5"},
+    overflow_case{"ctrl_u_undone", "\x15\x1f", true},
+    overflow_case{"ctrl_u_undone_then_enter", "\x15\x1f\r", true}),
     [](const ::testing::TestParamInfo<overflow_case>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -411,6 +542,21 @@ TEST_F(LineEditorRun, PastedTextIsTextOnly)
     EXPECT_EQ(line(), "1 2 \x01"
                       "3\x1b[A");
     EXPECT_EQ(type(ed, "\n", true), edit::line_done);
+}
+
+// Pasted text after a Ctrl-X is text, as any other: the Ctrl-X is over.
+TEST_F(LineEditorRun, PastedTextAfterCtrlXGoesIn)
+{
+    type(ed, "12\x18");
+    EXPECT_EQ(type(ed,
+                   "\x15"
+                   "3",
+                   true),
+              edit::changed);
+    EXPECT_EQ(line(), "12\x15"
+                      "3");
+    EXPECT_EQ(type(ed, "\x15"), edit::changed); // and a Ctrl-U typed then kills
+    EXPECT_EQ(line(), "");
 }
 
 TEST_F(LineEditorRun, APastedCrLfEndsOneLine)

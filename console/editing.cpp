@@ -92,7 +92,7 @@ void editing_open(const editing_parts& parts, bool utf8, bool bracketed)
     if (!keyboard_for_editing(parts.keyboard, bracketed ? output_fd(parts.output) : -1))
         return;
     parts.editing.on = true;
-    parts.editing.editor.utf8 = utf8;
+    editor_open(parts.editing.editor, utf8);
     output_track_columns(parts.output, utf8);
 }
 
@@ -109,7 +109,7 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
     output_state& o = parts.output;
     display_sink sink = {&drawn_with, write_to, move_on, prompt_again};
     editor_start(ed);
-    ed.keys = keys_of_the_user();
+    editor_use_keys(ed, keys_of_the_user());
     struct winsize size = terminal_size(o);
     display_start(d, size.ws_col, output_edit_begins(o), size.ws_row);
     bool stale = false; // the line on the screen is not the line
@@ -131,7 +131,7 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
         } else if (got == key_event::resumed) {
             // The width read again: a stopped job is told of no resize. The
             // user may have changed the terminal's keys while stopped.
-            ed.keys = keys_of_the_user();
+            editor_use_keys(ed, keys_of_the_user());
             size = terminal_size(o);
             display_start(d, size.ws_col, screen_write_line_again(parts.screen, o), size.ws_row);
             stale = true;

@@ -391,6 +391,16 @@ edit typed_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::
 
 } // namespace
 
+void editor_open(line_editor& ed, bool utf8)
+{
+    ed.utf8 = utf8;
+}
+
+void editor_use_keys(line_editor& ed, const editing_keys& keys)
+{
+    ed.keys = keys;
+}
+
 void editor_start(line_editor& ed)
 {
     ed.len = 0;

@@ -83,6 +83,13 @@ struct line_editor {
 // terminal's bell says so).
 enum class edit { changed, unchanged, full, line_done, end_of_input };
 
+// The editor for a run whose characters are UTF-8, or else of the locale's
+// charset.
+void editor_open(line_editor& ed, bool utf8);
+
+// The terminal's own editing characters, as the user has them now.
+void editor_use_keys(line_editor& ed, const editing_keys& keys);
+
 // Starts a new, empty line, with nothing to undo. What was killed is kept,
 // for Ctrl-Y.
 void editor_start(line_editor& ed);

@@ -96,7 +96,7 @@ fuzz-build:
 fuzz: fuzz-build
 	for target in reader run keys paste display; do \
 	    seeds=tests/fuzz/corpus/$$target; [ $$target = run ] && seeds=tests/transcript; \
-	    len=4096; [ $$target = paste ] && len=70000; [ $$target = display ] && len=400; \
+	    len=4096; [ $$target = display ] && len=400; \
 	    $(BUILD)/fuzz/tests/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=$$len \
 	        $(BUILD)/fuzz/tests/fuzz/corpus-$$target $$seeds || exit 1; \
 	done

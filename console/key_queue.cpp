@@ -114,6 +114,22 @@ void cut_paste(key_queue& q)
     q.cut = true;
 }
 
+// A paste whose end mark the walk has just passed, longer than the queue
+// keeps: cut as an open one is, behind its last line end within what is
+// kept, its end mark right behind that (or the whole paste gone, marks and
+// all, when it has no line end there). Nothing of it is still to come.
+void cut_closed_paste(key_queue& q)
+{
+    std::size_t mark = q.walked - end_mark_len;
+    bool keeps = q.line_end > q.paste_text || q.paste_mark == no_mark;
+    std::size_t to = keeps ? q.line_end : q.paste_mark;
+    std::size_t from = keeps ? mark : q.walked;
+    std::memmove(q.bytes + to, q.bytes + from, q.queued - from);
+    q.queued -= from - to;
+    q.walked = keeps ? to + end_mark_len : to;
+    q.cut = true;
+}
+
 // The walk from where it stands over the pasted text it meets, to the first
 // byte that is no paste's: true when it stands there, false when it came to
 // the end of the queue inside a paste.
@@ -133,6 +149,8 @@ bool walk_pastes(key_queue& q, bool& waited_out)
         if (q.mark_part == end_mark_len) {
             q.mark_part = 0;
             q.walk_in_paste = false;
+            if (q.walked - end_mark_len > q.kept) // its text came whole, past what is kept
+                cut_closed_paste(q);
             continue;
         }
         if (!waited_out || q.dropping)

@@ -354,10 +354,48 @@ void editor_waited_out()
 bool waited_out = false;
 queue_answer answer{true, 0, 0, 0, 0};
 
+// A paste that came whole, its end mark starting past what the queue keeps,
+// met by a pause before its key: cut as an open one is, behind its last line
+// end within what is kept, its end mark kept right behind (or the whole
+// paste gone when it has no line end there). Whether one was cut.
+bool cut_whole_pastes()
+{
+    bool cut = false;
+    bool in = front_in;
+    std::size_t mark = no_mark, text = 0, line_end = 0;
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+        const byte_from& b = copy[i];
+        if (b.kind == from::typed || b.kind == from::loose)
+            break;
+        if (b.kind == from::start && b.len == mark_len - 1) {
+            in = true;
+            mark = i + 1 - mark_len;
+            text = line_end = i + 1;
+        } else if (in && b.kind == from::text && (b.byte == '\r' || b.byte == '\n') && i + 1 <= kept) {
+            line_end = i + 1;
+        } else if (b.kind == from::end && b.len == mark_len - 1) {
+            in = false;
+            std::size_t starts = i + 1 - mark_len;
+            if (starts > kept) {
+                bool keeps = line_end > text || mark == no_mark;
+                std::size_t to = keeps ? line_end : mark;
+                std::size_t from = keeps ? starts : i + 1;
+                copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(to),
+                           copy.begin() + static_cast<std::ptrdiff_t>(from));
+                i = keeps ? to + mark_len - 1 : to - 1;
+                cut = true;
+            }
+            mark = no_mark;
+        }
+    }
+    return cut;
+}
+
 void pause_request()
 {
     if (waited_out)
         pause_waited_out();
+    bool cut_whole = !dropping && cut_whole_pastes();
     walk w = walk_to_the_key();
     bool was_dropping = dropping;
     queue_answer a = key_queue_pause(q, waited_out);
@@ -374,7 +412,7 @@ void pause_request()
             check(i == w.first || copy[i].kind != from::typed ||
                   copy[i].len == 0); // never a known key's start
         }
-        check(!said);
+        check(said == cut_whole);
         took(a);
         answer = a;
         return;
@@ -392,7 +430,7 @@ void pause_request()
         dropping = true;
         check(said);
     } else {
-        check(!said);
+        check(said == cut_whole);
     }
     if (w.open || dropping) {
         check(a.wait_ms == paste_quiet_ms && a.most == 0);

@@ -139,12 +139,16 @@ bool serve(const queue_answer& a, bool& waited_out)
 
 // Where the documented cut falls, for a pause about to ask: the paste's
 // text kept up to there, or none of it when even its start goes. False
-// when the pause cuts nothing now.
+// when the pause cuts nothing now: it cuts a paste that fills what the
+// queue keeps, open or come whole.
 bool cut_here(std::string_view pasted, std::size_t kept, std::size_t& text_kept)
 {
     std::size_t text = paste_on.size();
     bool inside = t.read >= text && (t.paste_end == 0 || t.read < t.paste_end) && !t.paste_over;
-    if (!inside || t.read - t.front < kept)
+    // Or all of it came, its end mark starting past what the queue keeps.
+    bool whole = t.paste_end > 0 && t.read >= t.paste_end && !t.paste_over &&
+                 t.paste_end - paste_off.size() - t.front > kept;
+    if (!whole && (!inside || t.read - t.front < kept))
         return false;
     std::size_t from = t.front > text ? t.front : text;
     std::size_t line_end = from;
@@ -173,8 +177,9 @@ bool pause(std::string_view pasted, std::size_t kept, std::size_t& text_kept)
             cut = true;
             text_kept = at_cut;
         }
-        if (a.ready) {
-            check(before.substr(a.taken_at, a.taken) == f5);
+        if (a.ready) { // (a cut in the same request moved the bytes behind it)
+            check(cut_now ? a.taken == f5.size() && a.first == static_cast<unsigned char>(f5[0])
+                          : before.substr(a.taken_at, a.taken) == f5);
             return cut;
         }
         check(serve(a, waited_out));

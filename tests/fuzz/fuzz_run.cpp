@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "dialogue/flow.h"
 #include "dialogue/workspace.h"
+#include "plain_reading.h"
 
 #include <algorithm>
 #include <clocale>
@@ -28,68 +29,7 @@
 
 namespace {
 
-using vectores::number_read;
-
-// The plain reading of a number, as fuzz_reader.cpp has it -----------------
-
-constexpr long bound = 1L << 40; // the saturation the reader documents
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_decimal(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool is_octal(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-bool is_hex(char c)
-{
-    return is_decimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-struct reading {
-    number_read kind;
-    long value;
-    std::size_t next; // where the next read starts
-};
-
-reading plain_read(const std::string& text, std::size_t at)
-{
-    std::size_t size = text.size();
-    while (at < size && is_blank(text[at]))
-        ++at;
-    if (at == size)
-        return {number_read::end, 0, at};
-    std::size_t digits = at + (text[at] == '+' || text[at] == '-' ? 1 : 0);
-    if (digits == size || !is_decimal(text[digits]))
-        return {number_read::not_a_number, 0, digits};
-    if (text[digits] == '0') {
-        char second = digits + 1 < size ? text[digits + 1] : ' ';
-        if (second == 'x' || second == 'X') {
-            if (digits + 2 == size || !is_hex(text[digits + 2]))
-                return {number_read::not_a_number, 0, digits + 2};
-        } else if (!is_octal(second)) {
-            return {number_read::number, 0, digits + 1};
-        }
-    }
-    char* stop = nullptr;
-    long long value = std::strtoll(text.c_str() + at, &stop, 0);
-    value = std::clamp(value, -static_cast<long long>(bound), static_cast<long long>(bound));
-    return {number_read::number, static_cast<long>(value), static_cast<std::size_t>(stop - text.c_str())};
-}
-
-std::size_t plain_discard(const std::string& text, std::size_t at)
-{
-    std::size_t end = text.find('\n', at);
-    return end == std::string::npos ? text.size() : end + 1;
-}
+using namespace plain; // the plain reading of a number, plain_reading.h
 
 // The plain run --------------------------------------------------------------
 

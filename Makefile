@@ -44,7 +44,7 @@ INSTALL_DATA = $(INSTALL) -m 644
 VERSION := $(shell sed -n 's/^project.vectores VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 BUILD_PACKAGES := g++ cmake make libncurses-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db tmux python3 \
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db mandoc tmux python3 \
     locales clang libclang-rt-dev procps util-linux strace bash python3-pyte
 # git only where the sources are a work tree: an unpacked release needs none.
 GIT := $(if $(wildcard .git),git)

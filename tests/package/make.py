@@ -25,11 +25,18 @@ def test_manual(program, source, build):
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, timeout=30)
     if lint.returncode != 0 or lint.stderr:
         raise Failure(f"man --warnings: status {lint.returncode}\n{lint.stderr.decode()}")
+    # mandoc's lint, notes of style included: the page as other formatters
+    # and man.cgi read it, not only groff.
+    if not shutil.which("mandoc"):
+        raise Failure("no mandoc on the PATH (make check installs it)")
+    lint = subprocess.run(["mandoc", "-Tlint", "-Wall", page], capture_output=True, text=True, env=env, timeout=30)
+    if lint.returncode != 0 or lint.stdout or lint.stderr:
+        raise Failure(f"mandoc -Tlint: status {lint.returncode}\n{lint.stdout}{lint.stderr}")
     with open(page) as f:
         text = f.read()
     sections = [s.strip('"') for s in re.findall(r"^\.SH (.*)$", text, re.M)]
     expected = ["NOMBRE", "SINOPSIS", "DESCRIPCIÓN", "OPCIONES", "ESTADO DE SALIDA", "ENTORNO", "ARCHIVOS",
-                "EJEMPLOS", "VÉASE TAMBIÉN"]
+                "EJEMPLOS", "AUTORES", "INFORMAR DE ERRORES", "VÉASE TAMBIÉN"]
     if sections != expected:
         raise Failure(f"sections {sections}, expected {expected}")
 

@@ -1,6 +1,8 @@
 // A terminal's screen for the tests, the way real ones keep it: rows of
-// cells, the wrap pending at the right margin, wide characters, and the
-// three ways terminals take a resize.
+// cells, the wrap pending at the right margin, wide and zero-width
+// characters, the rows that wrapped told from the rows a line end ended, a
+// window of some height over them, and the three ways terminals take a
+// resize.
 #pragma once
 
 #include "console/cursor_move.h"
@@ -22,14 +24,25 @@ class screen {
     // written below the last one scrolls the rows above into the history.
     explicit screen(int width, int height = 0) : width_(width), height_(height) {}
 
+    // A byte that is no character shows as U+FFFD, and a control character
+    // as itself in a cell: neither is what a drawing should send. A wide
+    // character on a screen one column wide takes that column.
     void write(const std::string& text)
     {
         for (std::size_t i = 0; i < text.size();) {
             wchar_t wc = 0;
             std::mbstate_t state{};
             std::size_t n = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
-            int cells = ::wcwidth(wc) == 2 ? 2 : 1;
-            put(text.substr(i, n), cells);
+            if (n == 0 || n > text.size() - i) {
+                put(n == 0 ? std::string(1, '\0') : "\xef\xbf\xbd", 1);
+                ++i;
+                continue;
+            }
+            int cells = ::wcwidth(wc);
+            if (cells == 0 && wc != 0)
+                join(text.substr(i, n));
+            else
+                put(text.substr(i, n), cells == 2 && width_ > 1 ? 2 : 1);
             i += n;
         }
     }
@@ -103,6 +116,14 @@ class screen {
         return {all.begin() + top_, all.begin() + top_ + height_};
     }
     std::pair<int, int> window_cursor() const { return {row_ - top_, pending_ ? col_ + 1 : col_}; }
+    int height() const { return height_; }
+
+    // Whether a row goes on in the next one by wrapping (else a line end, or
+    // nothing yet, ended it).
+    bool wrapped(int row) const
+    {
+        return row >= 0 && row < static_cast<int>(wrapped_.size()) && wrapped_[static_cast<std::size_t>(row)];
+    }
 
     // What a terminal that reflows does on a resize (VTE, kitty): the rows
     // that wrapped by themselves are one line again, cut anew at the new
@@ -110,6 +131,8 @@ class screen {
     // the same cell.
     void resize(int width)
     {
+        if (width == width_)
+            return; // the rows stay as they are
         std::vector<std::vector<std::string>> lines;
         std::size_t cursor_line = 0, cursor_at = 0;
         for (std::size_t r = 0; r < cells_.size(); ++r) {
@@ -150,6 +173,7 @@ class screen {
             }
         }
         keep_a_window();
+        keep_the_cursor_in_the_window();
     }
 
     // What tmux does: it reflows as above, but keeps the cursor on its row
@@ -157,9 +181,11 @@ class screen {
     // (It keeps 25 rows above the cursor.)
     void resize_keeping_the_cursor_row(int width)
     {
-        int row = std::min(row_, 25);
+        if (width == width_)
+            return; // the rows stay as they are
+        int row = height_ > 0 ? row_ : std::min(row_, 25);
         resize(width);
-        for (; row_ > row; --row_) {
+        for (; row_ > row && !cells_.empty(); --row_) {
             cells_.erase(cells_.begin());
             wrapped_.erase(wrapped_.begin());
         }
@@ -168,6 +194,7 @@ class screen {
             wrapped_.insert(wrapped_.begin(), false);
         }
         keep_a_window();
+        keep_the_cursor_in_the_window();
     }
 
     // What a terminal that does not reflow does (xterm, rxvt, st): each row
@@ -175,12 +202,46 @@ class screen {
     // and, as far as it can, its column.
     void resize_keeping_rows(int width)
     {
+        if (width == width_)
+            return; // the rows stay as they are
         for (auto& r : cells_)
             r.resize(static_cast<std::size_t>(width), " ");
         width_ = width;
         col_ = std::min(col_ + (pending_ ? 1 : 0), width - 1);
         pending_ = false;
         keep_a_window();
+    }
+
+    // The window's height changes, its width stays: no row is cut or
+    // reflowed, and the cursor keeps its cell. Where the window goes over
+    // the rows is each terminal's own. A terminal that reflows (VTE, kitty)
+    // keeps in view the rows written below the cursor, the rows above going
+    // into the history, and takes rows back from the history when it grows.
+    void resize_height(int height)
+    {
+        int last = static_cast<int>(cells_.size()) - 1; // the last row with something on it
+        while (last > row_ && std::all_of(cells_[static_cast<std::size_t>(last)].begin(),
+                                          cells_[static_cast<std::size_t>(last)].end(),
+                                          [](const std::string& c) { return c == " "; }))
+            --last;
+        last = std::max(last, row_);
+        if (height < height_)
+            top_ = std::max(top_, std::min(row_, last - height + 1));
+        else
+            top_ = std::max(0, std::min(top_, last - height + 1));
+        top_ = std::max(top_, row_ - height + 1); // a screen that had no window of a height so far
+        set_height(height);
+    }
+
+    // tmux keeps the cursor on its row of the window, xterm keeps the rows
+    // from the window's top: both only scroll the rows above into the
+    // history as far as the cursor needs, which comes to the same. The rows
+    // below the window's new last row are gone; a taller window shows blank
+    // rows below.
+    void resize_height_keeping_rows(int height)
+    {
+        top_ = std::max(top_, row_ - height + 1);
+        set_height(height);
     }
 
     static void write_to(void* to, const char* b, std::size_t n) { static_cast<screen*>(to)->write({b, n}); }
@@ -191,17 +252,53 @@ class screen {
     // A terminal keeps a bounded history: of the rows above the cursor, those
     // past 50 rows in all are gone. (Each resize leaves an old copy of the
     // line above; without a bound, a long run of resizes makes every later
-    // one slower.)
+    // one slower.) The rows of the cursor's own line (joined by wrapping)
+    // and the window's rows are kept, whatever their number.
     void keep_a_window()
     {
+        int first = row_;
+        while (first > 0 && wrapped(first - 1))
+            --first;
         auto drop = static_cast<int>(cells_.size()) - 50;
-        drop = std::min(drop, row_);
+        drop = std::min(drop, height_ > 0 ? std::min(first, top_) : first);
         if (drop <= 0)
             return;
         cells_.erase(cells_.begin(), cells_.begin() + drop);
         wrapped_.erase(wrapped_.begin(), wrapped_.begin() + drop);
         row_ -= drop;
         top_ = std::max(0, top_ - drop);
+    }
+
+    // After a reflow the cursor's row is another: the window goes with it.
+    void keep_the_cursor_in_the_window()
+    {
+        if (height_ <= 0)
+            return;
+        top_ = std::min(top_, row_);
+        scroll();
+    }
+
+    void set_height(int height)
+    {
+        height_ = height;
+        auto rows = static_cast<std::size_t>(top_ + height_);
+        if (cells_.size() > rows) { // a terminal has no rows below its window
+            cells_.resize(rows);
+            wrapped_.resize(rows);
+            wrapped_.back() = false;
+        }
+    }
+
+    // A character of no width goes with the one before it, in its cell. At a
+    // row's start, with no wrap pending, there is none on the row: it is lost.
+    void join(const std::string& ch)
+    {
+        int c = pending_ ? col_ : col_ - 1;
+        if (c < 0)
+            return;
+        if (cell(row_, c).empty() && c > 0) // the second half of a wide one
+            --c;
+        cell(row_, c) += ch;
     }
 
     void put(const std::string& ch, int cells)

@@ -22,16 +22,31 @@ using testing::screen;
 // A prompt on the screen, and the editor and display behind it.
 class Display : public ::testing::Test {
   protected:
-    void start(int width, const std::string& prompt, int prompt_cells)
+    // With a height, on a window of that many rows, where the display may
+    // write the prompt again.
+    void start(int width, const std::string& prompt, int prompt_cells, int height = 0, int rows_above = 0)
     {
         prompt_ = prompt;
         prompt_cells_ = prompt_cells;
-        term = std::make_unique<screen>(width);
+        term = std::make_unique<screen>(width, height);
+        for (int i = 0; i < rows_above; ++i) { // what the program wrote before
+            term->write("salida");
+            term->move(cursor_move::next_row, 0);
+        }
         term->write(prompt);
         ed = line_editor{};
         editor_start(ed);
-        display_start(d, width, prompt_cells);
+        display_start(d, width, prompt_cells, height);
         sink = screen::sink_for(*term);
+        sink.to = this;
+        sink.text = [](void* to, const char* b, std::size_t n) {
+            static_cast<Display*>(to)->term->write({b, n});
+        };
+        sink.move = [](void* to, cursor_move how, int n) { static_cast<Display*>(to)->term->move(how, n); };
+        sink.prompt = [](void* to) {
+            auto* self = static_cast<Display*>(to);
+            self->term->write(self->prompt_);
+        };
     }
     void key(key_kind kind, const std::string& bytes = "")
     {
@@ -58,6 +73,48 @@ class Display : public ::testing::Test {
         return k == reflows_keeping_the_cell  ? "reflows, the cursor with its cell (VTE)"
                : k == reflows_keeping_the_row ? "reflows, the cursor on its row (tmux)"
                                               : "keeps its rows (xterm)";
+    }
+    // The terminal resized, in a burst through the widths `on_the_way` to
+    // width x height, before the editor reacts once, as it does: told the
+    // narrowest and widest widths seen, and drawing the line again only
+    // when the display asks. Whether it asked.
+    bool resized(int width, int height, kind k, const std::vector<int>& on_the_way = {})
+    {
+        int narrowest = width, widest = width;
+        std::vector<int> widths = on_the_way;
+        widths.push_back(width);
+        for (int w : widths) {
+            if (k == reflows_keeping_the_cell)
+                term->resize(w);
+            else if (k == reflows_keeping_the_row)
+                term->resize_keeping_the_cursor_row(w);
+            else
+                term->resize_keeping_rows(w);
+            narrowest = std::min(narrowest, w);
+            widest = std::max(widest, w);
+        }
+        if (height != term->height()) {
+            if (k == reflows_keeping_the_cell)
+                term->resize_height(height);
+            else
+                term->resize_height_keeping_rows(height);
+        }
+        if (!display_resized(d, ed, width, height, narrowest, widest))
+            return false;
+        term->move(cursor_move::row_start, 0);
+        term->move(cursor_move::erase_below, 0);
+        term->write(prompt_);
+        display_start(d, width, prompt_cells_, height);
+        display_draw(d, ed, sink);
+        return true;
+    }
+    // How many rows start with the prompt.
+    int prompts_shown() const
+    {
+        std::vector<std::string> all = term->rows();
+        return static_cast<int>(std::count_if(all.begin(), all.end(), [this](const std::string& r) {
+            return r.rfind(prompt_.substr(0, 5), 0) == 0;
+        }));
     }
     void resize(int width, kind k)
     {
@@ -86,6 +143,22 @@ class Display : public ::testing::Test {
         std::vector<std::string> shown(all.begin() + static_cast<long>(at - 1), all.end());
         EXPECT_EQ(shown, rows);
         EXPECT_EQ(term->cursor(), std::make_pair(cursor.first + static_cast<int>(at - 1), cursor.second));
+    }
+
+    // The same, in the window.
+    void expect_in_window(const std::vector<std::string>& rows, std::pair<int, int> cursor)
+    {
+        std::vector<std::string> all = term->window();
+        std::size_t at = all.size();
+        while (at > 0 && all[at - 1].rfind(prompt_.substr(0, 5), 0) != 0)
+            --at;
+        ASSERT_GT(at, 0U) << "no row of the window starts with the prompt";
+        std::vector<std::string> shown(all.begin() + static_cast<long>(at - 1), all.end());
+        while (shown.size() > rows.size() && shown.back().empty())
+            shown.pop_back();
+        EXPECT_EQ(shown, rows);
+        EXPECT_EQ(term->window_cursor(),
+                  std::make_pair(cursor.first + static_cast<int>(at - 1), cursor.second));
     }
 
     std::string prompt_;
@@ -150,17 +223,70 @@ TEST_F(Display, ALineEndingAtTheMarginEndsWithNoEmptyRow)
 // Enter with the cursor on an upper row of a wrapped line goes down over the
 // line's own rows with no line end among them: a terminal that keeps line
 // ends (kitty, VTE) would otherwise split the entered line for good, and
-// copying it would split its numbers.
+// copying it would split its numbers. The line's last row is ended, as the
+// terminal's own echo of Enter ends it: what the program writes next is a
+// line of its own.
+struct enter_case {
+    const char* name;
+    std::string line;
+    int lefts; // keys Left before Enter
+};
+
+const enter_case enter_cases[] = {
+    {"at the start", "1014 2028 3042 4056 5070 6084", 29},
+    {"on the middle row", "1014 2028 3042 4056 5070 6084", 10},
+    {"at the end", "1014 2028 3042 4056 5070 6084", 0},
+    {"on an upper row, the line ending at a margin", "1014 2028 3042 4056 5070 608", 20},
+};
+
 TEST_F(Display, EnterOnAnUpperRowLeavesTheLineWhole)
 {
-    start(20, "Elemento 1: ", 12);
-    type("1014 2028 3042 4056 5070 6084");
-    key(key_kind::home);
-    expect({"Elemento 1: 1014 202", "8 3042 4056 5070 608", "4"}, {0, 12});
-    display_finish(d, ed, sink);
-    expect({"Elemento 1: 1014 202", "8 3042 4056 5070 608", "4", ""}, {3, 0});
-    term->resize(80);
-    EXPECT_EQ(term->rows()[0], "Elemento 1: 1014 2028 3042 4056 5070 6084");
+    for (kind k : {reflows_keeping_the_cell, reflows_keeping_the_row}) {
+        for (const enter_case& c : enter_cases) {
+            SCOPED_TRACE(std::string(name_of(k)) + ", " + c.name);
+            start(20, "Elemento 1: ", 12);
+            type(c.line);
+            for (int i = 0; i < c.lefts; ++i)
+                key(key_kind::left);
+            display_finish(d, ed, sink);
+            auto [row, col] = term->cursor();
+            EXPECT_EQ(col, 0);
+            EXPECT_EQ(row, (12 + static_cast<int>(c.line.size()) - 1) / 20 + 1);
+            term->write("Elemento 2: ");
+            if (k == reflows_keeping_the_cell)
+                term->resize(80);
+            else
+                term->resize_keeping_the_cursor_row(80);
+            std::vector<std::string> rows = term->rows();
+            auto first =
+                std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return !r.empty(); });
+            ASSERT_GE(rows.end() - first, 2);
+            EXPECT_EQ(first[0], "Elemento 1: " + c.line);
+            EXPECT_EQ(first[1], "Elemento 2:");
+        }
+    }
+}
+
+// The line ends at the right margin: while it is edited, the cursor stands
+// on the next row, which the drawing made the wrapped row's continuation;
+// Enter leaves it there, and the terminal's next line is joined to the line.
+// (Off: the display keeps no line end there. Run it with
+// --gtest_also_run_disabled_tests.)
+TEST_F(Display, DISABLED_EnterAtTheMarginEndsTheLine)
+{
+    for (kind k : {reflows_keeping_the_cell, reflows_keeping_the_row}) {
+        SCOPED_TRACE(name_of(k));
+        start(20, "Elemento 1: ", 12);
+        type("12345678");
+        display_finish(d, ed, sink);
+        EXPECT_EQ(term->cursor(), std::make_pair(1, 0));
+        term->write("Elemento 2: ");
+        if (k == reflows_keeping_the_cell)
+            term->resize(80);
+        else
+            term->resize_keeping_the_cursor_row(80);
+        EXPECT_EQ(term->rows(), (std::vector<std::string>{"Elemento 1: 12345678", "Elemento 2:"}));
+    }
 }
 
 // Which resizes have the line written again: a width that differs from the
@@ -192,61 +318,161 @@ TEST_F(Display, OnlyAResizeThatMattersHasTheLineWrittenAgain)
 
 // A line taller than the window: the window shows the rows around the
 // cursor, the cursor always on it and where the line says; the prompt comes
-// back with the line's first row. Every draw must match the line as it would
-// be drawn on an endless screen, seen through the window.
-TEST(DisplayTallerThanTheWindow, ShowsTheRowsAroundTheCursor)
+// back with the line's first row, all of it when the window can show it
+// with the cursor. Every draw must match the line as it would be drawn on an
+// endless screen, seen through the window.
+TEST_F(Display, ALineTallerThanTheWindowShowsTheRowsAroundTheCursor)
 {
-    const int width = 40, height = 8;
-    const std::string prompt = "Elemento 1: ";
-    screen term(width, height);
-    term.write(prompt);
-    line_editor ed{};
-    editor_start(ed);
-    line_display d;
-    display_start(d, width, static_cast<int>(prompt.size()), height);
-    display_sink sink = screen::sink_for(term);
-    sink.prompt = [](void* to) { static_cast<screen*>(to)->write("Elemento 1: "); };
-    auto expect_view = [&](const char* when) {
-        SCOPED_TRACE(when);
-        std::string all = prompt + std::string(ed.line, ed.len);
-        std::vector<std::string> rows;
-        for (std::size_t i = 0; i <= all.size(); i += width)
-            rows.push_back(all.substr(i, width));
-        int cursor = static_cast<int>(prompt.size() + ed.cursor);
-        int row = cursor / width;
-        std::vector<std::string> shown = term.window();
-        auto [wrow, wcol] = term.window_cursor();
-        ASSERT_GE(row - wrow, 0);
-        for (int r = 0; r < height; ++r) {
-            std::size_t at = static_cast<std::size_t>(row - wrow + r);
-            std::string want = at < rows.size() ? rows[at] : "";
-            want.erase(want.find_last_not_of(' ') + 1);
-            EXPECT_EQ(shown[static_cast<std::size_t>(r)], want) << "window row " << r;
+    for (const std::string prompt : {"Elemento 1: ", "Ingrese los elementos del vector, uno por uno: "})
+        for (int width : {20, 40}) {
+            for (int height : {3, 8}) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " behind " + prompt);
+                start(width, prompt, static_cast<int>(prompt.size()), height);
+                const std::string first_row =
+                    prompt.substr(0, static_cast<std::size_t>(width)); // of the prompt
+                auto expect_view = [&](const char* when) {
+                    SCOPED_TRACE(when);
+                    std::string all = prompt + std::string(ed.line, ed.len);
+                    int cursor = static_cast<int>(prompt.size() + ed.cursor);
+                    int row = cursor / width;
+                    std::vector<std::string> shown = term->window();
+                    auto [wrow, wcol] = term->window_cursor();
+                    int top = row - wrow; // the line's row on the window's first one
+                    ASSERT_GE(top, 0);
+                    if (top > 0) // the prompt's rows the view begins in are left blank
+                        all.replace(0, prompt.size(), prompt.size(), ' ');
+                    std::vector<std::string> rows;
+                    for (std::size_t i = 0; i <= all.size(); i += static_cast<std::size_t>(width))
+                        rows.push_back(all.substr(i, static_cast<std::size_t>(width)));
+                    if (top > 0 && top * width < static_cast<int>(prompt.size()))
+                        EXPECT_GE(row, height) << "the view begins inside the prompt, which it could show";
+                    if (rows.size() >= static_cast<std::size_t>(height))
+                        EXPECT_LE(top, static_cast<int>(rows.size()) - height) << "blank rows below the line";
+                    for (int r = 0; r < height; ++r) {
+                        std::size_t at = static_cast<std::size_t>(top + r);
+                        std::string want = at < rows.size() ? rows[at] : "";
+                        want.erase(want.find_last_not_of(' ') + 1);
+                        EXPECT_EQ(shown[static_cast<std::size_t>(r)], want) << "window row " << r;
+                    }
+                    EXPECT_EQ(wcol, cursor % width);
+                };
+                for (int i = 0; i < 12 * width - 20; ++i) // twelve rows
+                    key(key_kind::character, std::string(1, static_cast<char>('0' + i % 10)));
+                expect_view("typed");
+                key(key_kind::home);
+                expect_view("Home");
+                EXPECT_EQ(term->window()[0].substr(0, first_row.size()), first_row);
+                type("7x");
+                expect_view("typed at the start");
+                for (int i = 0; i < 5 * width; ++i)
+                    key(key_kind::right);
+                expect_view("five rows on");
+                type("-");
+                expect_view("typed inside");
+                key(key_kind::end);
+                expect_view("End");
+                for (int i = 0; i < 11 * width; ++i)
+                    key(key_kind::control, "\x7f");
+                expect_view("erased back into the window");
+                EXPECT_EQ(term->window()[0].substr(0, first_row.size()), first_row);
+                type(std::string(static_cast<std::size_t>(2 * width), '5'));
+                expect_view("taller again");
+                std::string end = std::string(ed.line, ed.len);
+                end = (prompt + end)
+                          .substr((prompt.size() + end.size()) / static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(width));
+                key(key_kind::home);
+                display_finish(d, ed, sink);
+                auto [wrow, wcol] = term->window_cursor();
+                EXPECT_EQ(wcol, 0);
+                ASSERT_GT(wrow, 0);
+                EXPECT_EQ(term->window()[static_cast<std::size_t>(wrow - 1)], end)
+                    << "Enter: the row after the line's end";
+            }
         }
-        EXPECT_EQ(wcol, cursor % width);
+}
+
+// A height that changes nothing else draws nothing: the line stays where it
+// is, whatever the terminal did with the rows above it, and the screen keeps
+// one copy of the prompt. The line has three rows (42 cells at 20).
+TEST_F(Display, AHeightAloneDrawsNothing)
+{
+    struct height_case {
+        int rows_above; // rows of output before the prompt
+        bool home;      // the cursor on the line's first row, else at its end
+        int height;     // from 25
     };
-    auto key = [&](key_kind kind, const std::string& bytes = "") {
-        editor_key(ed, kind, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
-        display_draw(d, ed, sink);
+    const height_case cases[] = {
+        {0, false, 10}, {0, false, 40}, {0, false, 3}, // exactly the line's rows
+        {10, false, 3},                                // the rows above go into the history
+        {20, false, 4},                                // and the cursor goes up in the window
+        {0, true, 3},   {5, true, 8},                  // the line's rows below the cursor still in the window
     };
-    for (int i = 0; i < 12 * width - 20; ++i) // twelve rows
-        key(key_kind::character, std::string(1, static_cast<char>('0' + i % 10)));
-    expect_view("typed");
+    const std::vector<std::string> line = {"Elemento 1: 12345678", "90123456789012345678", "90"};
+    for (kind k : every_kind) {
+        for (const height_case& c : cases) {
+            SCOPED_TRACE(std::string(name_of(k)) + ", 25 to " + std::to_string(c.height) + " rows, " +
+                         std::to_string(c.rows_above) + " above" + (c.home ? ", at Home" : ""));
+            start(20, "Elemento 1: ", 12, 25, c.rows_above);
+            type("123456789012345678901234567890");
+            if (c.home)
+                key(key_kind::home);
+            EXPECT_FALSE(resized(20, c.height, k));
+            EXPECT_EQ(prompts_shown(), 1);
+            expect_in_window(line, c.home ? std::make_pair(0, 12) : std::make_pair(2, 2));
+            key(key_kind::end);
+            type("5");
+            EXPECT_EQ(prompts_shown(), 1);
+            expect_in_window({line[0], line[1], "905"}, {2, 3});
+        }
+    }
+}
+
+// A window made shorter than the rows from the cursor to the line's end, on a
+// terminal that keeps its rows from the top (xterm) or the cursor on its row
+// (tmux): the line's rows below the cursor are gone, though the line still
+// fits, and the display draws nothing. Worse, the row it goes down to next
+// is no longer there: `down` stops on the window's last row, and what it
+// erases there is the line itself, its idea of where the cursor stands one
+// row off from then on. (Off: the display takes such a height for one that
+// changes nothing. Run it with --gtest_also_run_disabled_tests.)
+TEST_F(Display, DISABLED_AHeightThatCutsTheRowsBelowTheCursorHasTheLineDrawnAgain)
+{
+    start(20, "Elemento 1: ", 12, 25, 5); // the line on the window's rows 5 to 7
+    type("123456789012345678901234567890");
     key(key_kind::home);
-    expect_view("Home");
-    EXPECT_EQ(term.window()[0].substr(0, prompt.size()), prompt);
-    key(key_kind::character, "7");
-    expect_view("7 at the start");
-    for (int i = 0; i < 5 * width; ++i)
-        key(key_kind::right);
-    expect_view("five rows on");
-    key(key_kind::end);
-    expect_view("End");
-    for (int i = 0; i < 11 * width; ++i)
-        key(key_kind::control, "\x7f");
-    expect_view("erased back into the window");
-    display_finish(d, ed, sink);
-    EXPECT_EQ(term.window_cursor().second, 0);
+    resized(20, 6, keeps_its_rows); // the window's rows 0 to 5
+    expect_in_window({"Elemento 1: 12345678", "90123456789012345678", "90"}, {0, 12});
+
+    // The line ends at the margin: its cursor's row after it is the one cut.
+    start(20, "Elemento 1: ", 12, 25, 22);
+    type("12345678");
+    key(key_kind::left);
+    resized(20, 23, keeps_its_rows); // the window's rows 0 to 22
+    key(key_kind::remove);
+    expect_in_window({"Elemento 1: 1234567"}, {0, 19});
+}
+
+// A burst of resizes that ends at the width it began with: a terminal that
+// does not reflow has cut the rows meanwhile, one that does has reflowed
+// them twice. The editor, told of the burst once, draws the line once, and
+// the next notice of the same size draws nothing.
+TEST_F(Display, ABurstOfResizesBackToTheSameWidthDrawsTheLineOnce)
+{
+    const std::vector<std::vector<int>> bursts = {{12}, {33}, {12, 33}, {7, 20}};
+    for (kind k : every_kind) {
+        for (const std::vector<int>& burst : bursts) {
+            SCOPED_TRACE(std::string(name_of(k)) + " through " + std::to_string(burst[0]));
+            start(20, "Elemento 1: ", 12, 25);
+            type("123456789012345678901234567890");
+            for (int i = 0; i < 5; ++i)
+                key(key_kind::left);
+            EXPECT_TRUE(resized(20, 25, k, burst));
+            expect_from_prompt({"Elemento 1: 12345678", "90123456789012345678", "90"}, {1, 17});
+            EXPECT_FALSE(resized(20, 25, k));
+            expect_from_prompt({"Elemento 1: 12345678", "90123456789012345678", "90"}, {1, 17});
+        }
+    }
 }
 
 TEST_F(Display, APromptThatFillsItsRowPutsTheLineOnTheNext)

@@ -149,5 +149,41 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeSplit, ::testing::Values(
     [](const ::testing::TestParamInfo<split_case>& info) { return std::string(info.param.name); });
 // clang-format on
 
+// Sequences that share their last byte, told apart by how they begin: the
+// kind each one is, for the editor.
+struct kind_case {
+    const char* name;
+    std::string bytes;
+    key_kind kind;
+};
+
+void PrintTo(const kind_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeystrokeKind : public ::testing::TestWithParam<kind_case> {};
+
+TEST_P(KeystrokeKind, IsTheKeyItsSequenceNames)
+{
+    const kind_case& c = GetParam();
+    keystroke key;
+    for (char b : c.bytes)
+        keystroke_feed(key, static_cast<unsigned char>(b));
+    EXPECT_EQ(key.len, c.bytes.size());
+    EXPECT_EQ(static_cast<int>(keystroke_kind(key)), static_cast<int>(c.kind));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeKind, ::testing::Values(
+    kind_case{"rxvt_ctrl_left", "\x1bOd", key_kind::word_left},
+    kind_case{"rxvt_ctrl_right", "\x1bOc", key_kind::word_right},
+    kind_case{"ss3_left", "\x1bOD", key_kind::left},
+    kind_case{"f1_ss3_is_no_delete", "\x1bOP", key_kind::other},
+    kind_case{"st_delete", "\x1b[P", key_kind::remove},
+    kind_case{"csi_p_with_a_parameter_is_no_delete", "\x1b[2P", key_kind::other}),
+    [](const ::testing::TestParamInfo<kind_case>& info) { return std::string(info.param.name); });
+// clang-format on
+
 } // namespace
 } // namespace vectores

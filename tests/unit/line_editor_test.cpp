@@ -80,6 +80,7 @@ constexpr editing_keys nothing_set{0, 0, 0, 0};               // every one switc
 constexpr editing_keys at_kills{0x7F, '@', 0x17, 0x04};       // stty kill @: printable, and still the kill
 constexpr editing_keys hash_erases{'#', 0x15, 0x17, 0x04};    // stty erase #
 constexpr editing_keys x_word_erases{0x7F, 0x15, 0x18, 0x04}; // stty werase ^X
+constexpr editing_keys erase_off{0, 0x15, 0x17, 0x04};        // stty erase undef
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"enter_as_line_feed", "5\n", "5", 1, edit::line_done},
     edit_case{"tab_inserts_a_blank", "1\t2", "1 2", 3},
     edit_case{"function_key_inserts_nothing", "1\x1b[15~", "1", 1, edit::unchanged},
+    edit_case{"f1_as_ss3_deletes_nothing", "12\x01\x1bOP", "12", 0, edit::unchanged},
     edit_case{"escape_alone_inserts_nothing", "1\x1b", "1", 1, edit::unchanged},
     edit_case{"alt_key_inserts_nothing", "1\x1bx", "1", 1, edit::unchanged},
     // By numbers: to the start of the one before, or of the next.
@@ -150,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"ctrl_u_kills_when_stty_kill_is_another_key", "12 34\x1b[D\x15", "4", 0, edit::changed, "C.UTF-8",
               x_kills},
     edit_case{"all_switched_off_keeps_the_keys", "12\x7f\x15", "", 0, edit::changed, "C.UTF-8", nothing_set},
+    // A key switched off is no key: a NUL (Ctrl-Space) is not the erase that is 0.
+    edit_case{"stty_erase_off_nul_erases_nothing", std::string("12\0", 3), "12", 2, edit::unchanged, "C.UTF-8",
+              erase_off},
     // What Ctrl-U, Ctrl-K and Ctrl-W take, Ctrl-Y puts back at the cursor,
     // which ends after it. Kills one after another are one text, in the
     // order it had in the line; a kill after any other key starts anew.

@@ -214,6 +214,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyQueue, ::testing::Values(
     queue_case{"part_of_an_end_mark_that_stops_is_text", {{'f', paste_on + "\x1b[2"}, {'n', "wait:1000"},
                                                           {'N', "pasted:\x1b"}}},
     queue_case{"next_after_the_wait_ran_out", {{'f', "\x1b"}, {'n', "wait:150"}, {'N', "\x1b"}, {'q', ""}}},
+    // A lone ESC in the editor is a key of its own once its wait ran out:
+    // the digit typed after it is a key too, not Alt with it.
+    queue_case{"escape_then_a_digit_after_the_wait_ran_out",
+               {{'f', "12\x1b"}, {'n', "1"}, {'n', "2"}, {'n', "wait:150"}, {'N', "\x1b"}, {'n', "wait:-1"},
+                {'f', "3"}, {'n', "3"}}},
+    queue_case{"escape_then_a_digit_within_its_wait_is_alt", {{'f', "\x1b"}, {'n', "wait:150"}, {'f', "3"},
+                                                              {'n', "\x1b" "3"}}},
     queue_case{"next_waits_again_for_the_key_after_a_mark", {{'f', "\x1b[20"}, {'n', "wait:1000"},
                                                              {'f', "0~" + paste_off + "6"}, {'n', "6"}}},
     queue_case{"utf8_cut_short_then_a_digit_for_the_editor", {{'f', "\xc3" "7"}, {'n', "\xc3"}, {'n', "7"}}}));

@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""vectores where the terminal's entry, its timing or its size limits decide
+what the program does: which entries get the editor and bracketed paste,
+the bell for a key the line cannot take, a lone Esc, padding, a paste near
+the brim of the key queue's store, and the note at an early end.
+
+    guards.py --list           the names of the tests
+    guards.py PROGRAM NAME     runs one test against the built program
+"""
+
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
+from term import ScreenError, quoted  # noqa: E402
+from program import (LENGTH, P1, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, headings, union_screen,  # noqa: E402
+                     at_end, from_the_prompt)
+from emulators import Emulated  # noqa: E402
+from terminals import Pty  # noqa: E402
+from pastes import CUT, paste_bytes, wait_until_all_read, waits_for_its_key  # noqa: E402
+from drawing import widened_test  # noqa: E402
+
+PASTE_ON = b"\x1b[?2004h"
+
+
+def compiled(entries):
+    """A terminfo directory of the test's own, with the entries compiled."""
+    terminfo = tempfile.mkdtemp(prefix="vectores-terminfo-")
+    source = os.path.join(terminfo, "entries.src")
+    with open(source, "w") as f:
+        f.write(entries)
+    made = subprocess.run(["tic", "-o", terminfo, source], capture_output=True, text=True)
+    if made.returncode != 0:
+        shutil.rmtree(terminfo)
+        raise ScreenError(f"tic could not compile the entries: {made.stderr}")
+    return terminfo
+
+
+# Entries of the test's own: xterm without its Left key (the entry then says
+# nothing of what the keys send, and ANSI's are taken), and a terminal that
+# moves the cursor but erases with ESC K, no CSI sequence, as hp2621 does.
+ENTRIES = ("vectores-nokcub1|xterm without the Left key,\n\tkcub1@, use=xterm,\n"
+           "vectores-hp|erases with ESC K as hp2621,\n\tam, cols#80, lines#24, bel=^G, clear=\\EH\\EJ, cr=\\r,\n"
+           "\tcub1=^H, cud1=\\n, cuf1=\\EC, cuu1=\\EA, ed=\\EJ, el=\\EK,\n")
+
+# Who reads the line, by the terminal's entry: "1", Left as the terminal
+# sends it, "2", Enter. The editor makes that 21, a length refused; the
+# terminal's own line mode gives the program "1", its Left and "2", the
+# length 1 and an element refused. A pause in line mode reads a byte at a
+# time, inside a paste too, so that what follows its key stays for the
+# numbers. (name, TERM, [(what to wait for, what to write)], what must follow
+# in the bytes, whether bracketed paste is asked for.)
+ENTRY_CASES = [
+    ("vt52_gets_line_mode", "vt52", [(LENGTH, b"1\x1bD2\r")], ["vector 1--->", ELEMENT_REFUSAL], False),
+    ("dumb_gets_line_mode", "dumb", [(LENGTH, b"1\x1b[D2\r")], ["vector 1--->", ELEMENT_REFUSAL], False),
+    ("no_left_key_gets_the_editor", "vectores-nokcub1", [(LENGTH, b"1\x1b[D2\r")], [LENGTH_REFUSAL], True),
+    ("erase_of_no_csi_gets_the_editor_without_paste_mode", "vectores-hp", [(LENGTH, b"1\x1b[D2\r")],
+     [LENGTH_REFUSAL], False),
+    ("xterm_gets_the_editor_and_paste_mode", "xterm", [(LENGTH, b"1\x1bOD2\r")], [LENGTH_REFUSAL], True),
+    # The pause takes the x behind a paste, and leaves 6 to vector 2.
+    ("line_mode_pause_reads_a_byte_at_a_time_in_a_paste", "dumb",
+     [(LENGTH, b"1\r"), ("Elemento 1:", b"5\r"), (P1, b"\x1b[200~ \x1b[201~x6\r"), (P1, b"x")],
+     ["Unión de los dos vectores.\r\n  5  6\r\n"], False),
+]
+
+
+def test_who_reads_the_line_by_the_entry(program):
+    terminfo = compiled(ENTRIES)
+    wrong = []
+    try:
+        for name, term, steps, following, brackets in ENTRY_CASES:
+            p = Pty(program, term, terminfo)
+            try:
+                for wait, data in steps:
+                    p.wait_for(wait)
+                    os.write(p.fd, data)
+                for follows in following:
+                    p.wait_for(follows)
+                if (PASTE_ON in p.seen) != brackets:
+                    wrong.append(f"{name}: bracketed paste {'not ' if brackets else ''}asked for: {p.seen[:80]!r}")
+            except ScreenError as e:
+                wrong.append(f"{name}: {str(e)[:300]}")
+            finally:
+                os.kill(p.pid, 9)
+                p.ended()
+    finally:
+        shutil.rmtree(terminfo)
+    if wrong:
+        raise ScreenError("\n".join(wrong))
+
+
+def test_each_key_past_the_line_rings_the_bell(program):
+    """1,030 digits typed at the length prompt: the line takes 1,024, and
+    each of the other six rings the bell once."""
+    p = Pty(program, "xterm")
+    try:
+        p.wait_for("vectores:")
+        mark = len(p.seen)
+        p.type("1" * 1030)
+        end = time.monotonic() + 5
+        while p.seen.count(b"\a", mark) < 6 and time.monotonic() < end:
+            if select.select([p.fd], [], [], 0.05)[0]:
+                p.seen += os.read(p.fd, 65536)
+        p.type("\x15")  # Ctrl-U: the line emptied, and a length after it
+        p.type("1\r")
+        p.wait_for("vector 1--->")
+        bells = p.seen.count(b"\a", mark)
+        if bells != 6:
+            raise ScreenError(f"{bells} bells for the six keys past the line, not 6: {p.seen[-200:]!r}")
+    finally:
+        os.kill(p.pid, 9)
+        p.ended()
+
+
+def test_lone_escape_in_the_editor_then_a_digit(program):
+    """12, Esc, half a second, 3: the Esc is over once its wait ran out, and
+    the 3 is typed, not taken for Alt-3."""
+    e = Emulated(program)
+    try:
+        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+        e.type(b"12\x1b")
+        time.sleep(0.5)  # only delivers the 3 late: the wait below is for the screen
+        e.type(b"3")
+        e.pump(lambda: e.rows()[0] == LENGTH + "123" and e.screen.cursor.x == len(LENGTH) + 3,
+               "123, the cursor after the 3")
+    finally:
+        e.close()
+
+
+# With no entry for TERM the editor draws with ANSI's own sequences, its
+# erase below among them.
+test_widened_line_erases_the_rows_below_with_no_entry = widened_test("vectores-no-such-terminal")
+
+
+def test_paste_mode_asked_for_again_after_fg(program):
+    """A stop ends bracketed paste, for the shell; fg asks for it again,
+    before the prompt is written again, so that a paste after fg comes
+    bracketed (under the test's own job-control shell)."""
+    e = Emulated(program, jobs=True)
+    try:
+        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+        e.type(b"12")
+        e.pump(lambda: e.rows()[0] == LENGTH + "12", "12 on the line")
+        e.type(b"\x1a")
+        e.wait_until_stopped()
+        e.pump(lambda: e.seen.endswith(b"\x1b[?2004l"), "bracketed paste ended by the stop")
+        mark = len(e.seen)
+        e.order("fg")
+        e.pump(lambda: LENGTH.encode()[:20] in e.seen[mark:] and
+               from_the_prompt(e.rows(), (e.screen.cursor.x, e.screen.cursor.y), LENGTH, [LENGTH + "12"],
+                               (len(LENGTH) + 2, 0)), "the line written again")
+        after = e.seen[mark:]
+        if PASTE_ON not in after or after.index(PASTE_ON) > after.index(LENGTH.encode()[:20]):
+            raise ScreenError(f"bracketed paste not asked for again before the prompt after fg: {after!r}")
+    finally:
+        e.close()
+
+
+def test_padding_of_the_clear_is_written_whole(program):
+    """TERM=vt100, whose clear is padded ($<50>): behind ESC [ H ESC [ J the
+    program writes as many pad bytes as tput does at the same speed, and its
+    prompt after them."""
+    tput = shutil.which("tput")
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execve(tput, ["tput", "clear"], {"TERM": "vt100", "PATH": "/usr/bin:/bin"})
+    clear = b""
+    try:
+        while True:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            clear += chunk
+    finally:
+        os.waitpid(pid, 0)
+        os.close(fd)
+    pads = len(clear) - len(clear.rstrip(b"\0"))
+    if not clear.startswith(b"\x1b[H\x1b[J") or pads < 100:
+        raise ScreenError(f"tput clear at the pty's speed: {clear!r}")
+    p = Pty(program, "vt100")
+    try:
+        p.wait_for(LENGTH.strip())
+    finally:
+        os.kill(p.pid, 9)
+        p.ended()
+    at = p.seen.index(b"\x1b[H\x1b[J") + 6
+    written = len(p.seen[at:]) - len(p.seen[at:].lstrip(b"\0"))
+    if written != pads or not p.seen[at + written:].startswith(LENGTH.encode()[:20]):
+        raise ScreenError(f"{written} pad bytes behind the clear, tput writes {pads}: {p.seen[:at + written + 20]!r}")
+
+
+def test_no_early_end_note_when_the_numbers_come_from_the_terminal(program):
+    """Numbers typed at the terminal, the screens into a file, and Ctrl-D
+    after the first element: the user ended the input, and standard error
+    says nothing of numbers missing."""
+    with Run(program, redirect="> {dir}/out 2> {dir}/err") as r:
+        t = r.term
+        t.type("2\n5\n")  # the terminal's own line mode holds them until the program reads
+        t.key("C-d")
+        r.expect_ending("exit 0")
+        err, out = r.read("err"), r.read("out")
+        if "ADICION" not in out or err:
+            raise ScreenError(f"standard error {err!r}; the output ends {out[-120:]!r}")
+
+
+def test_paste_near_the_brim_of_the_store_is_kept_whole(program):
+    """69,600 bytes pasted at a pause, the store keeping 68 KiB (69,632, its
+    marks among them): nothing is cut, and the paste's last line, the one
+    number in it behind lines of blanks, is vector 2's element."""
+    pasted = (b" " * 999 + b"\r") * 69 + b" " * 597 + b"\r" + b"7\r"  # 69,600 bytes
+    with Run(program) as r:
+        t = r.term
+        written = os.path.join(t.dir, "written")
+        t._tmux("pipe-pane", "-t", "0", f"cat >> {quoted(written)}")
+        r.answer_length("1\n")
+        t.wait_for("Elemento 1:")
+        t.type("5\n")
+        screen = headings(1) + ["Elemento 1: 5", "", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        paste_bytes(t, pasted)
+        wait_until_all_read(t)
+        waits_for_its_key(r, screen)
+        t.type("k")
+        t.wait_until(lambda: t.line_at_cursor() == P1 and "7" in (t.line_at_cursor(-2), t.line_at_cursor(-3)),
+                     "the pause after vector 2, its element 7 above it", deadline=10)
+        t.type("k")
+        waits_for_its_key(r, union_screen([5], [7], [5, 7]))
+        t.key("C-c")
+        with open(written, "rb") as f:
+            said = f.read().count(CUT[:31].encode())
+        if said:
+            raise ScreenError(f"the cut was said {said} times for a paste that fits")
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(globals()))

@@ -26,6 +26,7 @@ VERSION = ("vectores {version}\n"
            "No hay NINGUNA GARANTÍA, en la medida en que lo permita la ley.\n")
 OPERAND = "vectores: no admite argumentos: «{}»; para leer los números de un archivo: vectores < datos.txt\n"
 FULL = "vectores: error de escritura: no queda espacio en el dispositivo\n"
+FULL_FILE = "vectores: error de escritura: archivo demasiado grande\n"
 LENGTH = "Ingrese el tamaño que tendrán los vectores:   "
 ENDED = "vectores: la entrada terminó antes del tamaño: los vectores quedan vacíos\n"
 
@@ -137,6 +138,45 @@ def test_write_error_messages(program, source, build):
         expected = f"vectores: error de escritura: {said}\n"
         if done.returncode != 1 or done.stderr.decode() != expected:
             wrong.append(f"{error}: status {done.returncode}, stderr {done.stderr.decode()!r}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
+
+def test_write_error_at_the_last_flush(program, source, build):
+    """The screens into a file whose size limit (SIGXFSZ ignored) lets every
+    write but the last through: the error the last flush meets is the run's,
+    said as any other. The limit inside the last write cuts it short, and
+    the rest of it fails; a limit that takes it all fails nothing."""
+    import resource
+    import signal
+    numbers = b"20\n" + b" ".join(str(v).encode() for v in range(1, 41)) + b"\n"
+
+    def written(limit=None):
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            if limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as out, \
+                tempfile.NamedTemporaryFile() as trace:
+            given.write(numbers)
+            given.seek(0)
+            command = [program] if limit is not None else ["strace", "-o", trace.name, "-e", "trace=write",
+                                                           "-s", "0", program]
+            done = subprocess.run(command, stdin=given, stdout=out, stderr=subprocess.PIPE, preexec_fn=limited,
+                                  start_new_session=True, env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"),
+                                  timeout=10)
+            writes = [int(w) for w in re.findall(r"^write\(1, .*\) += (\d+)$", open(trace.name).read(), re.M)]
+            return done, writes, os.fstat(out.fileno()).st_size
+
+    done, writes, total = written()
+    if done.returncode != 0 or len(writes) < 2 or sum(writes) != total:
+        raise Failure(f"the unlimited run: status {done.returncode}, writes {writes}, {total} bytes")
+    wrong = []
+    for limit, status, err in ((total, 0, ""), (total - writes[-1], 1, FULL_FILE), (total - 1, 1, FULL_FILE)):
+        done, _, size = written(limit)
+        if (done.returncode, done.stderr.decode(), size) != (status, err, limit):
+            wrong.append(f"limit {limit} of {total}: status {done.returncode}, stderr {done.stderr!r}, "
+                         f"{size} bytes written")
     if wrong:
         raise Failure("\n".join(wrong))
 

@@ -462,5 +462,27 @@ def test_ctrl_l_writes_the_screen_again(program):
         t.wait_for_screen(screen[:-1] + ["Elemento 2: 78", "Elemento 3:"], cursor=(13, 8))
         t.key("C-c")
 
+
+def test_ctrl_l_on_a_screen_taller_than_the_window(program):
+    """A vector screen of more rows than the window shows: Ctrl-L writes it
+    all again, and the window shows its last rows as before, the line being
+    typed behind its prompt."""
+    with Run(program) as r:
+        t = r.term
+        r.answer_length("20\n")
+        t.type("".join(f"{n}\n" for n in range(1, 21)))
+        t.wait_for(P1)
+        t.key("k")
+        t.wait_for("vector 2--->")
+        t.type("".join(f"{n}\n" for n in range(101, 120)) + "7")
+        t.wait_until(lambda: t.line_at_cursor() == "Elemento 20: 7", "the last prompt with 7 typed")
+        before, cursor = t.screen(), t.cursor()
+        with open(t.pane_tty(), "w") as other:
+            other.write("\r\nescrito por otro programa\r\n")
+        t.wait_for("escrito por otro programa")
+        t.key("C-l")
+        t.wait_until(lambda: t.screen() == before and t.cursor() == cursor, "the window as it was")
+        t.key("C-c")
+
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

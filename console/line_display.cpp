@@ -267,9 +267,13 @@ void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
         d.col = d.pending ? 0 : d.col;
         d.pending = false;
     }
-    if (at_margin && (d.pending || d.row == last + 1)) {
-        go_to(d, sink, last + 1, 0); // the line ends at the margin: the next row is the line end
-        return;
+    if (at_margin && d.row == last + 1) {
+        // The line ends at the margin, and the cursor stands on the next row,
+        // which the drawing made the row's continuation: back onto the line's
+        // last row, for the line end to end it there.
+        sink.move(sink.to, cursor_move::up, 1);
+        d.row = last;
+        d.pending = false;
     }
     if (!at_margin)
         go_to_cell(d, sink, end);

@@ -8,10 +8,10 @@
 // than the window around the cursor, nothing below, and the cursor where the
 // line says.
 //
-// Two faults of the display are known and left out of the check unless built
-// with FUZZ_DISPLAY_KNOWN_FAULTS (the unit tests hold them, switched off): a
+// One fault of the display is known and left out of the check unless built
+// with FUZZ_DISPLAY_KNOWN_FAULTS (a unit test holds it, switched off): a
 // window made shorter that cuts the line's rows below the cursor is not
-// drawn again, and Enter on a line that ends at the margin leaves no line end.
+// drawn again.
 #include "console/line_display.h"
 #include "console/line_editor.h"
 #include "model_screen.h"
@@ -226,10 +226,7 @@ void check_entered(const screen& term, int width, int first)
         if (r < last && of_line >= prompt / width)
             check(term.wrapped(r));
     }
-#ifndef FUZZ_DISPLAY_KNOWN_FAULTS
-    if (v.end % width != 0)
-#endif
-        check(!term.wrapped(last));
+    check(!term.wrapped(last));
 }
 
 enum kind { reflows_keeping_the_cell, reflows_keeping_the_row, keeps_its_rows };

@@ -269,10 +269,9 @@ TEST_F(Display, EnterOnAnUpperRowLeavesTheLineWhole)
 
 // The line ends at the right margin: while it is edited, the cursor stands
 // on the next row, which the drawing made the wrapped row's continuation;
-// Enter leaves it there, and the terminal's next line is joined to the line.
-// (Off: the display keeps no line end there. Run it with
-// --gtest_also_run_disabled_tests.)
-TEST_F(Display, DISABLED_EnterAtTheMarginEndsTheLine)
+// Enter must end the line there all the same, or the terminal's next line
+// is joined to it on a reflow.
+TEST_F(Display, EnterAtTheMarginEndsTheLine)
 {
     for (kind k : {reflows_keeping_the_cell, reflows_keeping_the_row}) {
         SCOPED_TRACE(name_of(k));

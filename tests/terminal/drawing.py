@@ -8,17 +8,14 @@ like, a burst of them once.
     drawing.py PROGRAM NAME     runs one test against the built program
 """
 
-import fcntl
 import os
 import pty
 import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,6 +24,7 @@ from script_runner import run_tests  # noqa: E402
 from term import HEIGHT, ScreenError, quoted  # noqa: E402
 from program import LENGTH, Run, from_the_prompt, wrapped  # noqa: E402
 from emulators import Emulated  # noqa: E402
+from driver import on_each  # noqa: E402
 
 HOME, RIGHT = b"\x1b[H", b"\x1b[C"
 
@@ -121,16 +119,6 @@ def test_clear_that_pads_by_waiting_waits_after_it(program):
 # Resizes in tmux, which reflows its rows and keeps the cursor's: the line
 # written again there would leave the rows above it as a second copy.
 
-def tty_rows_and_columns(t):
-    """The size the pane's terminal has now, as the program reads it."""
-    fd = os.open(t.pane_tty(), os.O_RDONLY | os.O_NOCTTY)
-    try:
-        rows, columns, _, _ = struct.unpack("HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8))
-    finally:
-        os.close(fd)
-    return rows, columns
-
-
 def record_output(t):
     """From now on, what the program writes to the pane goes to a file too;
     gives a count of the prompt in it."""
@@ -157,26 +145,33 @@ def typed_60_digits(r):
     return digits
 
 
-def test_height_changed_alone_draws_nothing(program):
+def height_changed_alone(d):
     """Five rows fewer, then the 25 again, with the line's two rows fitting
     either way: the line is not written again, and the prompt is on the
-    screen once."""
-    with Run(program) as r:
-        t = r.term
-        digits = typed_60_digits(r)
-        written = record_output(t)
-        for rows in (20, HEIGHT):
-            t.sent.append(f"resize to 80x{rows}")
-            t._tmux("resize-window", "-t", "0", "-x", "80", "-y", str(rows))
-            t.wait_until(lambda: tty_rows_and_columns(t) == (rows, 80), f"the terminal {rows} rows high")
-        t.key("Left")  # after the resizes: the program has taken them when it moves the cursor
-        t.wait_until(lambda: t.cursor()[0] == 25, "the cursor one digit back")
-        t.stays(lambda: prompt_rows(t) == 1, "the prompt on the screen once", period=0.3)
-        t.wait_for_screen(wrapped(LENGTH + digits), cursor=(26, 2))
-        if written() != 0:
-            raise ScreenError(f"the prompt was written {written()} times more\n{t.dump()}")
-        t.key("C-c")
-        r.settings_kept()
+    screen once (in tmux, which reflows, and in pyte, which keeps its rows
+    and loses the blank ones below the cursor first)."""
+    digits = "1234567890" * 6
+    d.wait_for_text(LENGTH.strip())
+    d.text(digits)
+    d.wait_for_screen(wrapped(LENGTH + digits), cursor=(27, 2))
+    mark = d.record()
+    for rows in (20, HEIGHT):
+        d.resize(80, rows)
+        d.wait_until(lambda: d.tty_size() == (rows, 80), f"the terminal {rows} rows high")
+    d.key("Left")  # after the resizes: the program has taken them when it moves the cursor
+    d.wait_until(lambda: d.cursor()[0] == 25, "the cursor one digit back")
+    d.holds(lambda: sum(line.startswith(LENGTH[:17]) for line in d.rows()) == 1, "the prompt on the screen once",
+            period=0.3)
+    d.wait_for_screen(wrapped(LENGTH + digits), cursor=(26, 2))
+    again = d.written()[mark:].count(LENGTH.encode()[:20])
+    if again != 0:
+        raise ScreenError(f"the prompt was written {again} times more\n{d.dump()}")
+    if d.kind == "tmux":
+        d.key("C-c")
+        d.native.settings_kept()
+
+
+test_height_changed_alone_draws_nothing = on_each(("tmux", "pyte"), height_changed_alone)
 
 
 def test_width_burst_that_ends_as_it_began_is_drawn_once(program):

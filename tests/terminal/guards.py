@@ -8,9 +8,9 @@ the brim of the key queue's store, and the note at an early end.
     guards.py PROGRAM NAME     runs one test against the built program
 """
 
+import contextlib
 import os
 import pty
-import select
 import shutil
 import subprocess
 import sys
@@ -27,6 +27,7 @@ from emulators import Emulated  # noqa: E402
 from terminals import Pty  # noqa: E402
 from pastes import CUT, paste_bytes, wait_until_all_read, waits_for_its_key  # noqa: E402
 from drawing import widened_test  # noqa: E402
+from driver import on_each  # noqa: E402
 
 PASTE_ON = b"\x1b[?2004h"
 
@@ -97,42 +98,36 @@ def test_who_reads_the_line_by_the_entry(program):
         raise ScreenError("\n".join(wrong))
 
 
-def test_each_key_past_the_line_rings_the_bell(program):
+def each_key_past_the_line_rings_the_bell(d):
     """1,030 digits typed at the length prompt: the line takes 1,024, and
-    each of the other six rings the bell once."""
-    p = Pty(program, "xterm")
-    try:
-        p.wait_for("vectores:")
-        mark = len(p.seen)
-        p.type("1" * 1030)
-        end = time.monotonic() + 5
-        while p.seen.count(b"\a", mark) < 6 and time.monotonic() < end:
-            if select.select([p.fd], [], [], 0.05)[0]:
-                p.seen += os.read(p.fd, 65536)
-        p.type("\x15")  # Ctrl-U: the line emptied, and a length after it
-        p.type("1\r")
-        p.wait_for("vector 1--->")
-        bells = p.seen.count(b"\a", mark)
-        if bells != 6:
-            raise ScreenError(f"{bells} bells for the six keys past the line, not 6: {p.seen[-200:]!r}")
-    finally:
-        os.kill(p.pid, 9)
-        p.ended()
+    each of the other six rings the bell once, in the bytes as written."""
+    mark = d.wait_for_bytes(b"vectores:", after=d.record())
+    d.text("1" * 1030)
+    with contextlib.suppress(ScreenError):  # a bell too few is said below, with the count
+        d.wait_until(lambda: d.written().count(b"\a", mark) >= 6, "the six bells")
+    d.key("C-u")  # the line emptied, and a length after it
+    d.text("1\n")
+    d.wait_for_bytes(b"vector 1--->", after=mark)
+    bells = d.written().count(b"\a", mark)
+    if bells != 6:
+        raise ScreenError(f"{bells} bells for the six keys past the line, not 6: {d.written()[-200:]!r}")
 
 
-def test_lone_escape_in_the_editor_then_a_digit(program):
+test_each_key_past_the_line_rings_the_bell = on_each(("pty", "pyte"), each_key_past_the_line_rings_the_bell)
+
+
+def lone_escape_in_the_editor_then_a_digit(d):
     """12, Esc, half a second, 3: the Esc is over once its wait ran out, and
     the 3 is typed, not taken for Alt-3."""
-    e = Emulated(program)
-    try:
-        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
-        e.type(b"12\x1b")
-        time.sleep(0.5)  # only delivers the 3 late: the wait below is for the screen
-        e.type(b"3")
-        e.pump(lambda: e.rows()[0] == LENGTH + "123" and e.screen.cursor.x == len(LENGTH) + 3,
-               "123, the cursor after the 3")
-    finally:
-        e.close()
+    d.wait_for_text(LENGTH.strip())
+    d.send(b"12\x1b")
+    time.sleep(0.5)  # only delivers the 3 late: the wait below is for the screen
+    d.text("3")
+    d.wait_until(lambda: d.rows()[0] == LENGTH + "123" and d.cursor() == (len(LENGTH) + 3, 0),
+                 "123, the cursor after the 3")
+
+
+test_lone_escape_in_the_editor_then_a_digit = on_each(("pyte", "tmux"), lone_escape_in_the_editor_then_a_digit)
 
 
 # With no entry for TERM the editor draws with ANSI's own sequences, its

@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wrong("the numbers missing");
 
     static std::string shown; // kept: its store is made once
-    struct stat st {};
+    struct stat st = {};
     if (fstat(out, &st) != 0)
         __builtin_trap();
     shown.resize(static_cast<std::size_t>(st.st_size));

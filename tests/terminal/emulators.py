@@ -254,6 +254,15 @@ def test_keys_typed_with_ctrl_z_wait_for_the_job(program):
         e.close()
 
 
+
+def stopped_with_12_on_the_line(e):
+    """At the length prompt, 12 typed and then Ctrl-Z: the job stopped."""
+    e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+    e.type(b"12")
+    e.pump(lambda: e.rows()[0] == LENGTH + "12", "12 on the line")
+    e.type(b"\x1a")
+    e.wait_until_stopped()
+
 def test_line_written_again_after_fg_on_a_clean_row(program):
     """While the job is stopped the shell writes on the row where the
     cursor is, and below it (a prompt with a clock at its right, a line of
@@ -262,11 +271,7 @@ def test_line_written_again_after_fg_on_a_clean_row(program):
     below them."""
     e = Emulated(program, jobs=True)
     try:
-        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
-        e.type(b"12")
-        e.pump(lambda: e.rows()[0] == LENGTH + "12", "12 on the line")
-        e.type(b"\x1a")
-        e.wait_until_stopped()
+        stopped_with_12_on_the_line(e)
         e.order("say \r\n$ fg\x1b[70G[12:00]\r\n(listo)\x1b[A\x1b[5G")
         e.pump(lambda: e.rows()[2] == "(listo)", "what the shell wrote")
         e.order("fg")

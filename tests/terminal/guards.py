@@ -20,12 +20,12 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
-from term import ScreenError, quoted  # noqa: E402
-from program import (LENGTH, P1, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, headings, union_screen,  # noqa: E402
-                     at_end, from_the_prompt)
-from emulators import Emulated  # noqa: E402
+from term import ScreenError  # noqa: E402
+from program import (LENGTH, P1, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, union_screen,  # noqa: E402
+                     from_the_prompt)
+from emulators import Emulated, stopped_with_12_on_the_line  # noqa: E402
 from terminals import Pty  # noqa: E402
-from pastes import CUT, paste_bytes, wait_until_all_read, waits_for_its_key  # noqa: E402
+from pastes import CUT, pasted_at_the_pause_after_vector_1, wait_until_all_read, waits_for_its_key  # noqa: E402
 from drawing import widened_test  # noqa: E402
 from driver import on_each  # noqa: E402
 
@@ -141,11 +141,7 @@ def test_paste_mode_asked_for_again_after_fg(program):
     bracketed (under the test's own job-control shell)."""
     e = Emulated(program, jobs=True)
     try:
-        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
-        e.type(b"12")
-        e.pump(lambda: e.rows()[0] == LENGTH + "12", "12 on the line")
-        e.type(b"\x1a")
-        e.wait_until_stopped()
+        stopped_with_12_on_the_line(e)
         e.pump(lambda: e.seen.endswith(b"\x1b[?2004l"), "bracketed paste ended by the stop")
         mark = len(e.seen)
         e.order("fg")
@@ -216,14 +212,7 @@ def test_paste_near_the_brim_of_the_store_is_kept_whole(program):
     pasted = (b" " * 999 + b"\r") * 69 + b" " * 597 + b"\r" + b"7\r"  # 69,600 bytes
     with Run(program) as r:
         t = r.term
-        written = os.path.join(t.dir, "written")
-        t._tmux("pipe-pane", "-t", "0", f"cat >> {quoted(written)}")
-        r.answer_length("1\n")
-        t.wait_for("Elemento 1:")
-        t.type("5\n")
-        screen = headings(1) + ["Elemento 1: 5", "", "", P1]
-        t.wait_for_screen(screen, cursor=at_end(screen))
-        paste_bytes(t, pasted)
+        written, screen = pasted_at_the_pause_after_vector_1(r, pasted)
         wait_until_all_read(t)
         waits_for_its_key(r, screen)
         t.type("k")

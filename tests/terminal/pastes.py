@@ -69,6 +69,22 @@ def waits_for_its_key(r, screen, period=0.3):
             "the pause waiting for a typed key", period)
 
 
+
+def pasted_at_the_pause_after_vector_1(r, pasted):
+    """Length 1, element 5, and at the pause after vector 1 the bytes pasted,
+    with everything the program writes kept in a file: that file's path, and
+    the screen of the pause as it stood before the paste."""
+    t = r.term
+    written = os.path.join(t.dir, "written")
+    t._tmux("pipe-pane", "-t", "0", f"cat >> {quoted(written)}")
+    r.answer_length("1\n")
+    t.wait_for("Elemento 1:")
+    t.type("5\n")
+    screen = headings(1) + ["Elemento 1: 5", "", "", P1]
+    t.wait_for_screen(screen, cursor=at_end(screen))
+    paste_bytes(t, pasted)
+    return written, screen
+
 # A paste larger than the key queue's store, at the pause after vector 1
 # (length 1, element 5): the pause goes on waiting, the cut is said once,
 # and vector 2's element comes from the paste's front. (name, the pasted
@@ -86,14 +102,7 @@ def big_paste_test(pasted, vector2_rows, b):
     def test(program):
         with Run(program) as r:
             t = r.term
-            written = os.path.join(t.dir, "written")
-            t._tmux("pipe-pane", "-t", "0", f"cat >> {quoted(written)}")
-            r.answer_length("1\n")
-            t.wait_for("Elemento 1:")
-            t.type("5\n")
-            screen = headings(1) + ["Elemento 1: 5", "", "", P1]
-            t.wait_for_screen(screen, cursor=at_end(screen))
-            paste_bytes(t, pasted)
+            written, screen = pasted_at_the_pause_after_vector_1(r, pasted)
             # The cut said on rows of its own, and the pause's prompt again
             # below it, where the pause waits.
             cut = screen + wrapped(CUT) + [P1]

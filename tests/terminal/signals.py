@@ -279,6 +279,18 @@ def test_intr_set_while_stopped_is_the_key_after_fg(program):
 PASTED_KEYS = {"intr": "\x03", "quit": "\x1c", "susp": "\x1a"}
 
 
+
+def union_then_the_end(s, t, screen):
+    """The union screen shown, then the last pauses each ended with a key:
+    the run ends with exit 0, and the shell ran nothing of it."""
+    t.wait_for_screen(screen, cursor=at_end(screen))
+    for shown in (P3, CLOSING):
+        t.key("x")
+        t.wait_for(shown)
+    t.key("x")
+    s.expect_ending("exit 0")
+    s.shell_ran_nothing()
+
 def pwned_test(shell, key):
     def test(program):
         with Session(program, shell) as s:
@@ -297,14 +309,7 @@ def pwned_test(shell, key):
             t.type("5 6\n")
             t.wait_for(P1)
             t.key("x")
-            screen = union_screen([1, 2], [5, 6], [1, 2, 5, 6])
-            t.wait_for_screen(screen, cursor=at_end(screen))
-            for shown in (P3, CLOSING):
-                t.key("x")
-                t.wait_for(shown)
-            t.key("x")
-            s.expect_ending("exit 0")
-            s.shell_ran_nothing()
+            union_then_the_end(s, t, union_screen([1, 2], [5, 6], [1, 2, 5, 6]))
     return test
 
 
@@ -386,14 +391,7 @@ def long_paste_then_susp_test(shell):
             t.wait_for_screen(screen, cursor=at_end(screen))
             t.stays(lambda: not s.ended(), "the pause after vector 2 waiting", 0.3)
             t.key("x")
-            screen = union_screen([5], [6], [5, 6])
-            t.wait_for_screen(screen, cursor=at_end(screen))
-            for shown in (P3, CLOSING):
-                t.key("x")
-                t.wait_for(shown)
-            t.key("x")
-            s.expect_ending("exit 0")
-            s.shell_ran_nothing()
+            union_then_the_end(s, t, union_screen([5], [6], [5, 6]))
     return test
 
 

@@ -75,16 +75,6 @@ void write_screen_again(const editing_parts& parts)
     }
 }
 
-// Ctrl-L, typed, unless the user made it one of the terminal's own editing
-// keys.
-bool is_redraw_key(const line_editor& ed, const input_key& key)
-{
-    constexpr unsigned char ctrl_l = 0x0C;
-    const editing_keys& k = ed.keys;
-    return !key.pasted && key.kind == key_kind::control && key.bytes[0] == ctrl_l && k.erase != ctrl_l &&
-           k.kill != ctrl_l && k.word_erase != ctrl_l && k.end_of_file != ctrl_l;
-}
-
 } // namespace
 
 void editing_open(const editing_parts& parts, bool utf8, bool bracketed)
@@ -135,13 +125,14 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
             size = terminal_size(o);
             display_start(d, size.ws_col, screen_write_line_again(parts.screen, o), size.ws_row);
             stale = true;
-        } else if (is_redraw_key(ed, key)) {
-            write_screen_again(parts);
-            size = terminal_size(o);
-            display_start(d, size.ws_col, record_column(output_line(o)), size.ws_row);
-            stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
+            if (e == edit::redraw) {
+                write_screen_again(parts);
+                size = terminal_size(o);
+                display_start(d, size.ws_col, record_column(output_line(o)), size.ws_row);
+                stale = true;
+            }
             if (e == edit::full) { // the key is not inserted, and the terminal says so
                 put_control(o, "\a", 1);
                 flush(o);

@@ -306,6 +306,8 @@ edit control(line_editor& ed, unsigned char byte)
         return history_step(ed, +1);
     case 0x1F: // Ctrl-_
         return undo(ed);
+    case 0x0C: // Ctrl-L: the screen written again, by whoever draws it
+        return edit::redraw;
     case 0x18: // Ctrl-X, and the key after it
         ed.prefix = true;
         return edit::unchanged;

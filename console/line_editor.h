@@ -80,8 +80,9 @@ struct line_editor {
 
 // What a key did to the line. `full`: a typed key, or the text Ctrl-Y puts
 // back, that the full line cannot take, and which is not inserted (the
-// terminal's bell says so).
-enum class edit { changed, unchanged, full, line_done, end_of_input };
+// terminal's bell says so). `redraw`: Ctrl-L, the line unchanged, asks for
+// the screen to be written again.
+enum class edit { changed, unchanged, full, line_done, end_of_input, redraw };
 
 // The editor for a run whose characters are UTF-8, or else of the locale's
 // charset.

@@ -76,6 +76,7 @@ constexpr editing_keys x_erases{0x18, 0x15, 0x17, 0x04};      // stty erase ^X
 constexpr editing_keys x_kills{0x7F, 0x18, 0x17, 0x04};       // stty kill ^X
 constexpr editing_keys a_kills{0x7F, 0x01, 0x17, 0x04};       // stty kill ^A: it wins over Home
 constexpr editing_keys x_ends_input{0x7F, 0x15, 0x17, 0x18};  // stty eof ^X
+constexpr editing_keys l_erases{0x0C, 0x15, 0x17, 0x04};      // stty erase ^L
 constexpr editing_keys nothing_set{0, 0, 0, 0};               // every one switched off
 constexpr editing_keys at_kills{0x7F, '@', 0x17, 0x04};       // stty kill @: printable, and still the kill
 constexpr editing_keys hash_erases{'#', 0x15, 0x17, 0x04};    // stty erase #
@@ -148,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditor, ::testing::Values(
     edit_case{"printable_stty_kill_kills", "12@3", "3", 1, edit::changed, "C.UTF-8", at_kills},
     edit_case{"printable_stty_erase_erases", "45#", "4", 1, edit::changed, "C.UTF-8", hash_erases},
     edit_case{"stty_eof", "\x18", "", 0, edit::end_of_input, "C.UTF-8", x_ends_input},
+    edit_case{"ctrl_l_asks_for_the_screen_again", "12\x0c", "12", 2, edit::redraw},
+    edit_case{"stty_erase_ctrl_l_erases", "12\x0c", "1", 1, edit::changed, "C.UTF-8", l_erases},
     edit_case{"ctrl_d_when_eof_is_another_key", "\x04", "", 0, edit::unchanged, "C.UTF-8", x_ends_input},
     edit_case{"ctrl_u_kills_when_stty_kill_is_another_key", "12 34\x1b[D\x15", "4", 0, edit::changed, "C.UTF-8",
               x_kills},

@@ -34,7 +34,7 @@ void screen_text_clear(screen_text& t)
 
 void screen_text_add(screen_text& t, const char* bytes, std::size_t len)
 {
-    if (len >= ring_size) { // only its end fits
+    if (len > ring_size) { // only its end fits
         bytes += len - ring_size;
         len = ring_size;
         t.start = 0;

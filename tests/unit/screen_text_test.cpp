@@ -58,5 +58,28 @@ TEST(ScreenText, KeepsWhatFitsAndThenTheNewestWholeRows)
     EXPECT_EQ(kept(t), "");
 }
 
+// At the ring's size exactly, all of it stays; one byte more, and its first
+// row goes whole, not in part.
+TEST(ScreenText, AtTheBrimAllOfItStaysAndOneByteMoreTakesARow)
+{
+    const std::size_t size = 16 * 1024;
+    std::string row(63, 'x');
+    row += '\n';
+    std::string full;
+    while (full.size() < size)
+        full += row; // 256 rows of 64 bytes
+    ASSERT_EQ(full.size(), size);
+    for (bool in_pieces : {false, true}) {
+        SCOPED_TRACE(in_pieces ? "a row at a time" : "in one piece");
+        screen_text t;
+        screen_text_open(t);
+        for (std::size_t at = 0; at < size; at += in_pieces ? row.size() : size)
+            screen_text_add(t, full.data() + at, in_pieces ? row.size() : size);
+        EXPECT_EQ(kept(t), full);
+        screen_text_add(t, "y", 1);
+        EXPECT_EQ(kept(t), full.substr(row.size()) + "y");
+    }
+}
+
 } // namespace
 } // namespace vectores

@@ -353,15 +353,22 @@ void install(int sig, void (*handler)(int))
     sigaction(sig, &sa, nullptr);
 }
 
-// Takes the signal's own default action, so the shell sees the real cause.
-void raise_by_default(int sig)
+// The signal sent to the process again, unblocked, to be taken as its
+// handling now says.
+void send_again(int sig)
 {
-    signal(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     kill(getpid(), sig);
+}
+
+// Takes the signal's own default action, so the shell sees the real cause.
+void raise_by_default(int sig)
+{
+    signal(sig, SIG_DFL);
+    send_again(sig);
 }
 
 // The run ends: the terminal as the user had it, and what the run left unread
@@ -383,13 +390,8 @@ extern "C" void on_fatal_signal(int sig, siginfo_t* info, void*)
     for (std::size_t i = 0; i < sizeof fatal_signals / sizeof fatal_signals[0]; ++i)
         if (fatal_signals[i] == sig)
             sigaction(sig, &earlier[i], nullptr);
-    if (info == nullptr || info->si_code <= 0) {
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, sig);
-        sigprocmask(SIG_UNBLOCK, &only, nullptr);
-        kill(getpid(), sig);
-    }
+    if (info == nullptr || info->si_code <= 0)
+        send_again(sig);
 }
 
 // Stopped with the terminal as the user had it, and key mode off until the

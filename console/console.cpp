@@ -34,22 +34,28 @@ void console_open(console& con, int in_fd, int out_fd)
     if (!tty)
         return; // nothing to clear and nobody to wait for
     screen_open(con.screen, out_fd);
-    keyboard_open(con.keyboard, in_fd, output_utf8(con.output));
-    if (keyboard_fd(con.keyboard) < 0)
+    int keys_fd = terminal_open(in_fd);
+    if (keys_fd < 0) {
+        keyboard_open(con.keyboard, nullptr, output_utf8(con.output));
         return;
+    }
+    keyboard_open(con.keyboard, &terminal_port_of_the_run(), output_utf8(con.output));
     // The editor draws on the terminal that echoes the numbers typed, which
     // are its keys: it needs to move the cursor there, and to know its keys.
-    bool editing = input_echoed(con.input) && keyboard_fd(con.keyboard) == in_fd &&
-                   screen_can_move(con.screen) && screen_has_ansi_keys(con.screen);
+    bool editing = input_echoed(con.input) && keys_fd == in_fd && screen_can_move(con.screen) &&
+                   screen_has_ansi_keys(con.screen);
     catch_signals(editing);
-    if (editing)
-        editing_open(con.parts, output_utf8(con.output), screen_brackets_pastes(con.screen));
+    if (editing) {
+        terminal_for_editing(screen_brackets_pastes(con.screen) ? out_fd : -1);
+        editing_open(con.parts, output_utf8(con.output));
+    }
 }
 
 bool console_close(console& con)
 {
     flush(con.output);
     keyboard_close(con.keyboard);
+    terminal_close();
     return output_close(con.output);
 }
 

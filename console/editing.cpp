@@ -77,9 +77,9 @@ void write_screen_again(const editing_parts& parts)
 
 } // namespace
 
-void editing_open(const editing_parts& parts, bool utf8, bool bracketed)
+void editing_open(const editing_parts& parts, bool utf8)
 {
-    if (!keyboard_for_editing(parts.keyboard, bracketed ? output_fd(parts.output) : -1))
+    if (!keyboard_for_editing(parts.keyboard))
         return;
     parts.editing.on = true;
     editor_open(parts.editing.editor, utf8);

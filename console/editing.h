@@ -30,10 +30,9 @@ struct editing_parts {
     screen_state& screen;
 };
 
-// Turns the editor on, for the whole run: key mode from now to the end, and
-// bracketed paste asked for when the terminal may be asked. The line's
-// characters are UTF-8, or else of the locale's charset.
-void editing_open(const editing_parts& parts, bool utf8, bool bracketed);
+// Turns the editor on, for the whole run: key mode from now to the end. The
+// line's characters are UTF-8, or else of the locale's charset.
+void editing_open(const editing_parts& parts, bool utf8);
 
 bool editing_on(const editing_state& editing);
 

@@ -2,16 +2,12 @@
 // while a pause waits and the pause reads one byte at a time, so that what
 // follows its keystroke stays in the terminal for the number read. With the
 // editor, key mode lasts the whole run, the queue takes what the terminal
-// has, and the pauses and the editor take their keys from it.
+// has, and the pauses and the editor take their keys from it. What to do at
+// each step of a wait is the wait's own decision (waiting.h); this file does
+// it, on the terminal's port.
 #include "console/keyboard.h"
 
-#include "console/terminal.h"
-
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace vectores {
 
@@ -28,135 +24,178 @@ constexpr std::size_t queue_spare =
     std::size_t{4} * 1024; // also what each read takes of a paste being dropped
 unsigned char queue_store[kept_paste + queue_spare];
 
+// No resize for this long: a burst of them is over.
+constexpr int resize_settle_ms = 100;
+
 } // namespace
 
-// Keys come only from the controlling terminal: standard input when it is
-// that terminal, else /dev/tty, so that numbers can come from a file while
-// the pauses still wait at the keyboard. A terminal that is some other
-// session's is never put in key mode nor read for keys. No controlling
-// terminal at all (ENXIO) means no waits.
-void keyboard_open(keyboard_state& k, int in_fd, bool utf8)
+void keyboard_open(keyboard_state& k, const terminal_port* port, bool utf8)
 {
     key_queue_open(k.queue, queue_store, sizeof queue_store, queue_spare, utf8);
-    if (isatty(in_fd) && tcgetsid(in_fd) == getsid(0)) {
-        k.fd = in_fd;
-        return;
-    }
-    k.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    k.opened = k.fd >= 0;
+    k.port = port;
 }
 
 void keyboard_close(keyboard_state& k)
 {
-    leave_key_mode();
-    if (k.opened)
-        close(k.fd);
-    k.fd = -1;
-    k.opened = false;
+    if (k.port != nullptr)
+        k.port->keys_off(k.port->self);
+    k.port = nullptr;
     key_queue_clear(k.queue); // what was typed ahead and never read goes with the run
-}
-
-int keyboard_fd(const keyboard_state& k)
-{
-    return k.fd;
 }
 
 namespace {
 
-// No resize for this long: a burst of them is over.
-constexpr int resize_settle_ms = 100;
-
 // How a wait for the terminal ended.
-enum class got { bytes, timeout, resized, resumed, gone };
+enum class got { bytes, timeout, resized, resumed, again, gone };
 
-// The terminal that can never be had again: every wait ends at once.
-got lost(keyboard_state& k)
+// Bytes read from the terminal, into the queue: seen first by the watch, so
+// that an end knows whether a paste is still coming, whatever the queue
+// keeps of them.
+void take_in(keyboard_state& k, unsigned char* bytes, std::size_t len)
 {
-    k.lost = true;
-    return got::gone;
-}
-
-// What the terminal still holds for the run, read into the queue before a
-// stop from outside, so that the shell reads none of it; what does not fit
-// is thrown away.
-void drain(keyboard_state& k)
-{
-    for (;;) {
-        woke w = wait_for_input(k.fd, 0);
-        if (w == woke::signal)
-            continue;
-        if (w == woke::timeout)
-            return;
-        std::size_t room = 0;
-        unsigned char* to = key_queue_room(k.queue, room);
-        if (room == 0) {
-            discard_unread(k.fd);
-            return;
-        }
-        ssize_t r = ::read(k.fd, to, room);
-        if (r <= 0)
-            return;
-        key_queue_added(k.queue, static_cast<std::size_t>(r));
-    }
+    paste_watch_bytes(k.watch, bytes, len);
+    k.port->paste_coming(k.port->self, paste_watch_coming(k.watch));
+    key_queue_added(k.queue, len);
 }
 
 // Reads what the terminal has into the queue, no more than `most` bytes (0:
-// as many as fit), waiting no longer than timeout_ms (-1: as long as it
-// takes). Key mode is entered here when it is
-// off: at a pause's start, and after a stop, from the settings as they are
-// now, once the process is back in the foreground; in the background it
-// waits for that. With the editor on, key mode off means a stop came between
-// (the line is to be drawn again), and a resize is said as well. The
-// terminal gone (hung up, an end of file, or a background that no shell will
-// bring to the foreground) ends the wait, and every later one, instead of
-// looping on it.
-got fill(keyboard_state& k, int timeout_ms, std::size_t most)
+// as many as fit). In line mode, what follows the keystroke is the numbers':
+// one byte at a time.
+long read_some(keyboard_state& k, std::size_t most)
 {
+    std::size_t room = 0;
+    unsigned char* to = key_queue_room(k.queue, room);
+    if (!k.wait.editor)
+        most = 1;
+    if (most > 0 && room > most)
+        room = most;
+    long r = k.port->read(k.port->self, to, room);
+    if (r > 0)
+        take_in(k, to, static_cast<std::size_t>(r));
+    return r;
+}
+
+// What the terminal still holds for the run, read into the queue before a
+// stop, so that a shell that reads the terminal while the job is stopped
+// reads none of it: a paste still coming, up to its end, as long as an end
+// of the run would wait for it. What does not fit is thrown away. A signal
+// ends the drain, for the wait to look at first.
+wait_result drain(keyboard_state& k)
+{
+    const terminal_port& t = *k.port;
+    long until = t.now_ms(t.self) + paste_drop_ms;
+    wait_result kept;
     for (;;) {
-        take_resumed(); // whatever it says, the loop looks at where it stands now
-        if (take_stop_asked()) {
-            drain(k);
-            stop_here();
-            continue;
-        }
-        if (!in_key_mode()) {
-            if (!in_foreground(k.fd)) {
-                if (!wait_for_foreground(k.fd))
-                    return lost(k);
-                continue;
-            }
-            if (!enter_key_mode(k.fd, k.paste_fd, k.whole_run))
-                return lost(k);
-            if (k.whole_run)
-                return got::resumed;
-        }
-        if (take_resized() && k.whole_run) {
-            // A burst of resizes (a window's edge dragged) is drawn once,
-            // when it is over, at the size it ends with.
-            while (wait_for_input(-1, resize_settle_ms) == woke::signal && take_resized()) {
-            }
-            return got::resized;
-        }
-        woke w = wait_for_input(k.fd, timeout_ms);
-        if (w == woke::signal)
-            continue;
-        if (w == woke::timeout)
-            return got::timeout;
+        long left = until - t.now_ms(t.self);
+        bool coming = paste_watch_coming(k.watch) >= 0 && left > 0;
+        long quiet = left < quiet_link_ms ? left : quiet_link_ms;
+        kept.woken = t.wait(t.self, true, coming ? static_cast<int>(quiet) : 0);
+        if (kept.woken != woke::input)
+            return kept;
         std::size_t room = 0;
         unsigned char* to = key_queue_room(k.queue, room);
-        if (!k.whole_run) // in line mode, what follows the keystroke is the numbers'
-            most = 1;
-        if (most > 0 && room > most)
-            room = most;
-        ssize_t r = ::read(k.fd, to, room);
-        if (r > 0) {
-            key_queue_added(k.queue, static_cast<std::size_t>(r));
-            return got::bytes;
+        unsigned char dropped[256];
+        if (room == 0) {
+            to = dropped;
+            room = sizeof dropped;
         }
-        if (r < 0 && (errno == EINTR || errno == EAGAIN))
+        long r = t.read(t.self, to, room);
+        if (r == -2)
             continue;
-        return lost(k);
+        if (r <= 0) {
+            kept.woken = woke::timeout; // nothing more will come
+            return kept;
+        }
+        if (to == dropped) {
+            paste_watch_bytes(k.watch, to, static_cast<std::size_t>(r));
+        } else {
+            take_in(k, to, static_cast<std::size_t>(r));
+            kept.got += r;
+        }
     }
+}
+
+// One wait, step by step as the wait decides, until it has something to
+// tell: bytes read into the queue (no more than `most`), the wait of
+// timeout_ms run out (-1: none), a resize, a resume, or the terminal gone. A
+// typed signal key is acted on first; with keys_only, the wait is over once
+// key mode is on.
+got wait_for(keyboard_state& k, int timeout_ms, std::size_t most, signal_key typed = signal_key::none,
+             bool keys_only = false)
+{
+    const terminal_port& t = *k.port;
+    wait_state& w = k.wait;
+    wait_begin(w, typed, keys_only);
+    for (;;) {
+        wait_noted(w, t.take_notes(t.self));
+        wait_step step = wait_next(w);
+        wait_result r;
+        switch (step.what) {
+        case wait_do::end:
+            t.end(t.self, step.sig);
+            break;
+        case wait_do::drain:
+            r = drain(k);
+            break;
+        case wait_do::stop:
+            t.keys_off(t.self);
+            t.stop(t.self, step.group);
+            break;
+        case wait_do::send:
+            t.discard(t.self); // what is still unread was meant for the run, not for the shell
+            t.send(t.self, step.key);
+            break;
+        case wait_do::look:
+            r.where = t.where(t.self);
+            break;
+        case wait_do::to_front:
+            r.done = t.to_front(t.self);
+            break;
+        case wait_do::keys_on:
+            r.done = t.keys_on(t.self);
+            k.signals = t.keys(t.self);
+            break;
+        case wait_do::settle:
+            r.woken = t.wait(t.self, false, resize_settle_ms);
+            break;
+        case wait_do::wait:
+            r.woken = t.wait(t.self, true, timeout_ms);
+            break;
+        case wait_do::read:
+            r.got = read_some(k, most);
+            break;
+        case wait_do::bytes:
+            return got::bytes;
+        case wait_do::timed_out:
+            return got::timeout;
+        case wait_do::resumed:
+            return got::resumed;
+        case wait_do::resized:
+            return got::resized;
+        case wait_do::again:
+            return got::again;
+        case wait_do::lost:
+            return got::gone;
+        }
+        wait_done(w, step, r);
+    }
+}
+
+// A typed byte that is one of the terminal's signal keys as the user set
+// them: keys only while the editor is on (without it, the terminal itself
+// acts on them), and only where the user left the terminal acting on them.
+signal_key signal_of(const keyboard_state& k, unsigned char byte)
+{
+    const signal_keys& keys = k.signals;
+    if (!k.wait.editor || !keys.on || byte == 0)
+        return signal_key::none;
+    if (byte == keys.intr)
+        return signal_key::interrupt;
+    if (byte == keys.quit)
+        return signal_key::quit;
+    if (byte == keys.susp)
+        return signal_key::suspend;
+    return signal_key::none;
 }
 
 // Pasted text past what the queue keeps was cut at its last line end: the
@@ -182,17 +221,10 @@ void say_paste_cut(output_state& o)
 
 } // namespace
 
-bool keyboard_for_editing(keyboard_state& k, int paste_fd)
+bool keyboard_for_editing(keyboard_state& k)
 {
-    while (!in_foreground(k.fd))
-        if (!wait_for_foreground(k.fd)) {
-            k.lost = true;
-            return false;
-        }
-    k.whole_run = enter_key_mode(k.fd, paste_fd, true);
-    if (k.whole_run)
-        k.paste_fd = paste_fd;
-    return k.whole_run;
+    k.wait.editor = true;
+    return wait_for(k, -1, 0, signal_key::none, true) != got::gone;
 }
 
 namespace {
@@ -207,15 +239,11 @@ namespace {
         queue_answer a = key_queue_pause(k.queue, waited_out);
         if (key_queue_was_cut(k.queue))
             say_paste_cut(o);
-        int sig = a.ready && a.taken == 1 ? signal_of_key(a.first) : 0;
-        if (sig != 0) { // after a stop, the pause waits again
-            signal_as_the_terminal(k.fd, sig);
-            waited_out = false;
-            continue;
-        }
-        if (a.ready)
+        signal_key typed = a.ready && a.taken == 1 ? signal_of(k, a.first) : signal_key::none;
+        if (a.ready && typed == signal_key::none)
             break;
-        got g = fill(k, a.wait_ms, a.most);
+        // A signal key is no pause's key: after a stop, the pause waits again.
+        got g = typed != signal_key::none ? wait_for(k, -1, 0, typed) : wait_for(k, a.wait_ms, a.most);
         waited_out = g == got::timeout;
         if (g == got::gone)
             break;
@@ -227,8 +255,9 @@ namespace {
     // What the queue read before this pause began (keys typed while the
     // screens were written) cannot be given back to the terminal: after the
     // last pause, that much goes with the run.
-    if (!k.whole_run) {
-        leave_key_mode();
+    if (!k.wait.editor) {
+        k.port->keys_off(k.port->self);
+        wait_keys_left(k.wait);
         // Read one byte at a time, the queue holds at most the byte that cut a
         // keystroke short; the terminal's line mode, which reads the numbers
         // now, cannot have it back.
@@ -240,7 +269,7 @@ namespace {
 
 void getch(keyboard_state& k, output_state& o, screen_state& s)
 {
-    if (!output_to_terminal(o) || output_failed(o) || k.fd < 0 || k.lost)
+    if (!output_to_terminal(o) || output_failed(o) || k.port == nullptr || k.wait.lost)
         return; // nobody to wait for: what is written can wait for the next write
     wait_for_the_key(k, o, s);
 }
@@ -250,15 +279,12 @@ key_event next_key(keyboard_state& k, input_key& key)
     bool waited_out = false;
     for (;;) {
         queue_answer a = key_queue_next(k.queue, waited_out, key);
-        int sig = a.ready && !key.pasted && key.len == 1 ? signal_of_key(key.bytes[0]) : 0;
-        if (sig != 0) { // after a stop, the wait goes on, and says so
-            signal_as_the_terminal(k.fd, sig);
-            waited_out = false;
-            continue;
-        }
-        if (a.ready)
+        signal_key typed =
+            a.ready && !key.pasted && key.len == 1 ? signal_of(k, key.bytes[0]) : signal_key::none;
+        if (a.ready && typed == signal_key::none)
             return key_event::key;
-        got g = fill(k, a.wait_ms, a.most);
+        // A signal key is no key: after a stop, the wait goes on, and says so.
+        got g = typed != signal_key::none ? wait_for(k, -1, 0, typed) : wait_for(k, a.wait_ms, a.most);
         waited_out = g == got::timeout;
         if (g == got::resized)
             return key_event::resized;

@@ -5,35 +5,35 @@
 
 #include "console/key_queue.h"
 #include "console/output.h"
+#include "console/paste_watch.h"
 #include "console/screen.h"
+#include "console/terminal_port.h"
+#include "console/waiting.h"
 
 #include <cstddef>
 
 namespace vectores {
 
 struct keyboard_state {
-    int fd = -1;            // the controlling terminal, or -1: no pause waits
-    bool opened = false;    // fd is our own /dev/tty, to close
-    bool whole_run = false; // key mode lasts the whole run (the line editor is on)
-    int paste_fd = -1;      // where bracketed paste is asked for, with the editor on
-    bool lost = false;      // the terminal can never be had again: no pause waits any more
-    key_queue queue;        // over a store of keyboard.cpp's
+    const terminal_port* port = nullptr; // the terminal the keys come from; none: no pause waits
+    wait_state wait;                     // where the wait stands (waiting.h)
+    signal_keys signals;                 // the user's signal keys, as key mode last found them
+    paste_watch watch;                   // whether the terminal is still sending a paste
+    key_queue queue;                     // over a store of keyboard.cpp's
 };
 
-// Finds the controlling terminal: standard input (in_fd) when it is that
-// terminal, else /dev/tty. With no controlling terminal, the pauses will not
-// wait. The keys' characters are UTF-8, or else of the locale's charset.
-void keyboard_open(keyboard_state& k, int in_fd, bool utf8);
+// Keys from the terminal behind the port (nullptr: no terminal, and the
+// pauses will not wait). The keys' characters are UTF-8, or else of the
+// locale's charset.
+void keyboard_open(keyboard_state& k, const terminal_port* port, bool utf8);
+
+// Key mode left, and what was typed ahead and never read let go with the run.
 void keyboard_close(keyboard_state& k);
 
-// The controlling terminal, or -1.
-int keyboard_fd(const keyboard_state& k);
-
-// From now on key mode lasts the whole run, with bracketed paste asked for
-// on paste_fd (-1: not at all): the line editor reads every key, the
-// terminal's signal keys among them. Returns false when the terminal cannot
-// be put in key mode, or can never be had.
-bool keyboard_for_editing(keyboard_state& k, int paste_fd);
+// From now on key mode lasts the whole run: the line editor reads every key,
+// the terminal's signal keys among them. Returns false when the terminal
+// cannot be put in key mode, or can never be had.
+bool keyboard_for_editing(keyboard_state& k);
 
 // Waits for one keystroke, not shown, when the output is a terminal that
 // still takes what is written and there is a terminal to wait on; what is

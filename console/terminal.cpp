@@ -62,11 +62,28 @@ static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers")
 const char paste_on[] = "\033[?2004h";
 const char paste_off[] = "\033[?2004l";
 
-// The signals that end the run: the terminal put back first.
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default ends the process, but the faults below and the
+// real-time ones: the run ends by them, the terminal put back. The real-time
+// signals, which no terminal or shell sends, and which programs send only to
+// programs that agreed to take them, keep their default: a handler for each
+// of the thirty-two would cost every run on a terminal more than all the
+// others.
+const int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+    SIGPIPE,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 // A fault of the program's own, or one sent as if it were: never blocked,
 // since a fault the kernel raises while it is blocked kills at once.
-const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr std::size_t fatal_count = sizeof fatal_signals / sizeof fatal_signals[0];
 struct sigaction earlier[fatal_count];
 const int noting_signals[] = {SIGCONT, SIGWINCH}; // they only note their coming

@@ -369,14 +369,15 @@ bool keys_on(void*)
     return true;
 }
 
-// Read from the settings key mode found: the user's own.
+// Read from the settings key mode found: the user's own, with isig off when
+// the user switched the signal keys off (stty -isig).
 signal_keys keys(void*)
 {
     auto key = [](int which) {
         cc_t c = saved.c_cc[which];
         return static_cast<unsigned char>(c == _POSIX_VDISABLE ? 0 : c);
     };
-    return {true, key(VINTR), key(VQUIT), key(VSUSP)};
+    return {(saved.c_lflag & ISIG) != 0, key(VINTR), key(VQUIT), key(VSUSP)};
 }
 
 // pselect, not ppoll: the same atomic change of the signal mask, from an

@@ -58,11 +58,13 @@ class Session:
         self.command(f"stty -g > {name}.new; mv {name}.new {name}", makes=name)
         return self.read(name)
 
-    def start(self, before=""):
+    def start(self, before="", under="", launcher=""):
         """Runs the program from the shell, the settings saved first (after
         `before`, shell commands of their own), and waits for its length
-        prompt, read in key mode."""
-        self.command(f"{before}stty -g > before; \"$PY\" \"$L\" status \"$V\"")
+        prompt, read in key mode. The launcher runs under the command
+        `under`, if given, and is given the arguments `launcher` before the
+        program: its options, or a command for the program to run under."""
+        self.command(f"{before}stty -g > before; {under}\"$PY\" \"$L\" status {launcher}\"$V\"")
         t = self.term
         t.wait_until(lambda: any(LENGTH.strip() in line for line in t.screen()) and t.in_key_mode(),
                      "the length prompt, in key mode")

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""vectores' stops, resumes and endings, under a shell that reads the
+terminal: dash, which puts back none of its own settings, and bash where the
+shell makes a difference. However the run was stopped, it is in key mode
+again when it goes on, with its line written again; however it ends, by a
+key or by a signal, the shell has the terminal as it was and reads nothing
+meant for the run.
+
+    endings.py --list           the names of the tests
+    endings.py PROGRAM NAME     runs one test against the built program
+"""
+
+import os
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from script_runner import run_tests  # noqa: E402
+from term import quoted  # noqa: E402
+from program import LENGTH, state_of  # noqa: E402
+from signals import SHELLS, Session, at  # noqa: E402
+
+
+def stops_seen(s):
+    """How many times the shell has said the job stopped."""
+    return s.shown().count("Stopped")
+
+
+def written_from_now(s):
+    """What the terminal is sent from now on, kept in a file: a function
+    that reads it."""
+    path = s.path("written")
+    open(path, "wb").close()
+    s.term._tmux("pipe-pane", "-t", "0", f"cat >> {quoted(path)}")
+
+    def written():
+        with open(path, "rb") as f:
+            return f.read()
+    return written
+
+
+def line_written_again(s):
+    """The prompt, with 12 on its line, written again on the cursor's row
+    (where the shell left the cursor after fg)."""
+    t = s.term
+    t.wait_until(lambda: t.screen()[t.cursor()[1]] == LENGTH + "12", "the line written again")
+
+
+def edits_in_key_mode(s):
+    """The line, 12, is the editor's, in key mode: a key shows once, as the
+    program draws it (Ctrl-B goes left: 12, Ctrl-B, 3 is 132), and a pasted
+    Ctrl-C comes bracketed, as text."""
+    t = s.term
+    row = t.cursor()[1]
+    t.key("C-b")
+    t.type("3")
+    t.wait_until(lambda: t.screen()[row] == LENGTH + "132" and t.cursor() == (len(LENGTH) + 2, row),
+                 "12, Ctrl-B and 3 edited into 132, the cursor on the 2")
+    t.paste("\x03")
+    t.wait_until(lambda: t.screen()[row] == LENGTH + "13?2" and t.cursor() == (len(LENGTH) + 3, row),
+                 "the pasted Ctrl-C in the line as text")
+    t.stays(lambda: not s.ended(), "the run going on after the pasted Ctrl-C", 0.3)
+
+
+# A stop the program did not ask for, then fg: SIGSTOP sent to the job, the
+# launcher with the program, so that the shell sees the job stop as it would
+# see the program run alone stop. SIGSTOP runs no handler: the terminal stays
+# as the run had it, and bash puts back its own settings (and ends bracketed
+# paste to run fg), dash none. Or a SIGCONT to the program, with no stop
+# before it. Either way the run is in key mode again, pastes are bracketed
+# again, and its line is written again.
+def resumed_test(shell, how):
+    def test(program):
+        with Session(program, shell) as s:
+            t = s.term
+            s.start()
+            at(s, "prompt")
+            pid = s.program_pid()
+            if how == "stop":
+                os.killpg(os.getpgid(pid), signal.SIGSTOP)
+                t.wait_until(lambda: stops_seen(s) == 1, "the shell to say the run stopped")
+                s.command("fg")
+                t.wait_until(lambda: state_of(pid) not in ("T", "t"), "the run going on after fg")
+                line_written_again(s)
+            else:
+                written = written_from_now(s)
+                os.kill(pid, signal.SIGCONT)
+                t.wait_until(lambda: LENGTH.encode() in written(), "the line written again after SIGCONT")
+            edits_in_key_mode(s)
+            os.kill(pid, signal.SIGTERM)
+            s.expect_ending(f"signal {signal.SIGTERM}")
+    return test
+
+
+for _shell in SHELLS:
+    globals()[f"test_stop_by_sigstop_then_fg_under_{_shell}"] = resumed_test(_shell, "stop")
+test_sigcont_alone_writes_the_line_again = resumed_test("dash", "cont")
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(globals()))

@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import quoted  # noqa: E402
-from program import LENGTH, state_of  # noqa: E402
+from program import LENGTH, headings, state_of  # noqa: E402
 from signals import SHELLS, Session, at  # noqa: E402
 
 
@@ -96,6 +96,55 @@ def resumed_test(shell, how):
 for _shell in SHELLS:
     globals()[f"test_stop_by_sigstop_then_fg_under_{_shell}"] = resumed_test(_shell, "stop")
 test_sigcont_alone_writes_the_line_again = resumed_test("dash", "cont")
+
+
+# Signal keys typed right behind a Ctrl-Z, in one write: the job stops, and
+# after fg what followed the Ctrl-Z acts as the terminal would have it act.
+# A Ctrl-C ends the run, also at a pause, where it is no key for the pause:
+# typed at the pause (which reads a byte at a time, so the Ctrl-C is still
+# the terminal's when the stop comes, and the shell must not read it), or
+# queued with the Ctrl-Z behind the line that ends vector 1. A second Ctrl-Z
+# stops the job again. (name, where the bytes come, the bytes, how many
+# stops, and the signal that ends the run after them, or None: it goes on.)
+QUEUED = [
+    ("intr_behind_susp_at_a_prompt", "prompt", "1a 03", 1, signal.SIGINT),
+    ("intr_behind_susp_at_a_pause", "pause", "1a 03", 1, signal.SIGINT),
+    ("intr_behind_susp_queued_for_a_pause", "element", "35 0d 1a 03", 1, signal.SIGINT),
+    ("susp_behind_susp_at_a_prompt", "prompt", "1a 1a", 2, None),
+]
+
+
+def queued_test(shell, where, keys, stops, sig):
+    def test(program):
+        with Session(program, shell) as s:
+            t = s.term
+            s.start()
+            if where == "element":
+                t.type("1\n")
+                t.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
+            else:
+                at(s, where)
+            pid = s.program_pid()
+            t.hex_keys(keys)
+            for n in range(1, stops + 1):
+                t.wait_until(lambda: stops_seen(s) == n, f"the shell to say the run stopped, time {n}")
+                s.command("fg")
+            if sig:
+                s.expect_ending(f"signal {sig}")
+                return
+            t.wait_until(lambda: state_of(pid) not in ("T", "t") and t.in_key_mode(), "the run going on in key mode")
+            line_written_again(s)
+            row = t.cursor()[1]
+            t.type("3")
+            t.wait_until(lambda: t.screen()[row] == LENGTH + "123", "3 typed on the line")
+            os.kill(pid, signal.SIGTERM)
+            s.expect_ending(f"signal {signal.SIGTERM}")
+    return test
+
+
+for _name, _where, _keys, _stops, _sig in QUEUED:
+    for _shell in SHELLS:
+        globals()[f"test_{_name}_under_{_shell}"] = queued_test(_shell, _where, _keys, _stops, _sig)
 
 
 if __name__ == "__main__":

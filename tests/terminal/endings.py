@@ -19,7 +19,7 @@ sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import quoted  # noqa: E402
 from program import LENGTH, headings, state_of  # noqa: E402
-from signals import SHELLS, Session, at  # noqa: E402
+from signals import SHELLS, Session, at, still_there  # noqa: E402
 
 
 def stops_seen(s):
@@ -145,6 +145,41 @@ def queued_test(shell, where, keys, stops, sig):
 for _name, _where, _keys, _stops, _sig in QUEUED:
     for _shell in SHELLS:
         globals()[f"test_{_name}_under_{_shell}"] = queued_test(_shell, _where, _keys, _stops, _sig)
+
+
+# Every signal whose default action ends a process, sent from outside at a
+# prompt: the run ends by it, the terminal as it was. Under dash, which
+# leaves the terminal as a run left it (bash would put back its own copy).
+# SIGPIPE from outside too (one the run gets from a closed pipe still ends
+# it by SIGPIPE: streams/outputs.py). A real-time signal, by its number.
+ENDING = ["USR1", "USR2", "ALRM", "VTALRM", "PROF", "XCPU", "XFSZ", "TRAP", "SYS", "PWR", "STKFLT", "PIPE"]
+ENDING = [(name.lower(), getattr(signal, "SIG" + name)) for name in ENDING] + [("rtmin_plus_1", signal.SIGRTMIN + 1)]
+
+
+def ending_signal_test(sig):
+    def test(program):
+        with Session(program) as s:
+            s.start()
+            at(s, "prompt")
+            os.kill(s.program_pid(), sig)
+            s.expect_ending(f"signal {int(sig)}")
+    return test
+
+
+for _name, _sig in ENDING:
+    globals()[f"test_{_name}_from_outside_ends_the_run_with_the_terminal_as_it_was"] = ending_signal_test(_sig)
+
+
+def test_ending_signal_ignored_at_the_start_stays_ignored(program):
+    """Started with SIGUSR1 ignored, as nohup starts a program with SIGHUP
+    ignored: the run does not end by it, and goes on at its prompt."""
+    with Session(program) as s:
+        s.start(launcher="--ignore USR1 ")
+        at(s, "prompt")
+        os.kill(s.program_pid(), signal.SIGUSR1)
+        still_there(s, "prompt")
+        s.term.key("C-c")
+        s.expect_ending(f"signal {signal.SIGINT}")
 
 
 if __name__ == "__main__":

@@ -18,8 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import quoted  # noqa: E402
-from program import LENGTH, headings, state_of  # noqa: E402
-from signals import SHELLS, Session, at, still_there  # noqa: E402
+from program import LENGTH, P1, headings, union_screen, at_end, state_of  # noqa: E402
+from signals import SHELLS, Session, at, still_there, union_then_the_end  # noqa: E402
 
 
 def stops_seen(s):
@@ -180,6 +180,50 @@ def test_ending_signal_ignored_at_the_start_stays_ignored(program):
         still_there(s, "prompt")
         s.term.key("C-c")
         s.expect_ending(f"signal {signal.SIGINT}")
+
+
+def finish(s, where):
+    """Ends the run the ordinary way: from the length prompt (its line
+    cleared, then the length 1 and the element 5) or from vector 2's first
+    prompt (the pause after vector 1 ended); vector 2 is 6, and each pause
+    gets its key."""
+    t = s.term
+    if where == "prompt":
+        t.key("C-u")
+        t.type("1\n5\n")
+        screen = headings(1) + ["Elemento 1: 5", "", "", P1]
+        t.wait_for_screen(screen, cursor=at_end(screen))
+        t.key("x")
+    t.wait_for_screen(headings(2) + ["Elemento 1:"], cursor=(13, 4))
+    t.type("6\n")
+    screen = headings(2) + ["Elemento 1: 6", "", "", P1]
+    t.wait_for_screen(screen, cursor=at_end(screen))
+    t.key("x")
+    union_then_the_end(s, t, union_screen([5], [6], [5, 6]))
+
+
+# With the terminal's signal keys turned off (stty -isig), Ctrl-C,
+# Ctrl-\ and Ctrl-Z are ordinary control keys, as they are to cat: at a
+# prompt they do nothing, at a pause each is the pause's key; the run goes
+# on to its ordinary end.
+NO_SIGNAL_KEYS = {"ctrl_c": "C-c", "ctrl_backslash": "C-\\", "ctrl_z": "C-z"}
+
+
+def no_signal_keys_test(where, key):
+    def test(program):
+        with Session(program) as s:
+            s.start("stty -isig; ")
+            at(s, where)
+            s.term.key(key)
+            if where == "prompt":
+                still_there(s, where)
+            finish(s, where)
+    return test
+
+
+for _name, _key in NO_SIGNAL_KEYS.items():
+    for _where in ("prompt", "pause"):
+        globals()[f"test_{_name}_with_isig_off_at_a_{_where}_is_an_ordinary_key"] = no_signal_keys_test(_where, _key)
 
 
 if __name__ == "__main__":

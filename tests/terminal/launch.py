@@ -2,12 +2,15 @@
 """Runs a program in the terminal it is started in, and writes how it ended
 into a file: "exit N", or "signal N" when a signal ended it.
 
-    launch.py STATUS_FILE [--ignore SIGNAL]... PROGRAM [ARGUMENT]...
+    launch.py STATUS_FILE [--ignore SIGNAL | --outlive SIGNAL]... PROGRAM [ARGUMENT]...
 
 The keyboard's signals go to the whole foreground group, this launcher
 included: it takes them and lives on, while the program gets them with their
 default action (caught signals are reset by exec). With --ignore the program
-starts with that signal ignored, as nohup would start it.
+starts with that signal ignored, as nohup would start it. With --outlive the
+launcher takes that signal too, as it takes SIGINT and SIGQUIT: --outlive
+TSTP leaves the stop key to the program alone, as where the program is the
+terminal's whole foreground group.
 """
 
 import os
@@ -19,11 +22,11 @@ import sys
 def main():
     args = sys.argv[1:]
     status_file = args.pop(0)
-    ignored = []
-    while args[0] == "--ignore":
-        ignored.append(getattr(signal, "SIG" + args[1]))
+    ignored, outlived = [], [signal.SIGINT, signal.SIGQUIT]
+    while args[0] in ("--ignore", "--outlive"):
+        (ignored if args[0] == "--ignore" else outlived).append(getattr(signal, "SIG" + args[1]))
         args = args[2:]
-    for sig in (signal.SIGINT, signal.SIGQUIT):
+    for sig in outlived:
         signal.signal(sig, lambda *_: None)
 
     def child():

@@ -12,13 +12,14 @@ meant for the run.
 
 import os
 import signal
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
-from term import quoted  # noqa: E402
-from program import LENGTH, P1, headings, union_screen, at_end, state_of  # noqa: E402
+from term import ScreenError, quoted  # noqa: E402
+from program import LENGTH, P1, headings, union_screen, at_end, children, state_of  # noqa: E402
 from signals import SHELLS, Session, at, still_there, union_then_the_end  # noqa: E402
 
 
@@ -224,6 +225,66 @@ def no_signal_keys_test(where, key):
 for _name, _key in NO_SIGNAL_KEYS.items():
     for _where in ("prompt", "pause"):
         globals()[f"test_{_name}_with_isig_off_at_a_{_where}_is_an_ordinary_key"] = no_signal_keys_test(_where, _key)
+
+
+# The run as the first process of a PID namespace, as in a container's -it
+# run: there the kernel drops every signal whose action is the default
+# (SIGKILL and SIGSTOP from outside aside), so that the run's own way to end
+# by a signal, the signal sent to itself again, does not end it.
+# Ctrl-C then ends the run with 128 + SIGINT, Ctrl-\ with 128 + SIGQUIT,
+# the terminal as it was; Ctrl-Z does nothing, as to cat, which no stop
+# stops there. `unshare --pid` runs the launcher, whose first child, the
+# program, is the namespace's first process: the launcher waits for it and
+# writes its own status, and outlives a stop key as in a container, where
+# the run is the terminal's whole foreground group. `unshare --pid --fork`,
+# as a user runs it, forks the program itself and stays in the foreground
+# group: it passes on its child's exit status and takes no SIGINT while it
+# waits, but a SIGQUIT ends it and a SIGTSTP stops it, so only Ctrl-C is
+# tried through it. Where the test cannot make a namespace, it fails.
+UNSHARE = "unshare --pid " if os.geteuid() == 0 else "unshare -r --pid "
+FIRST_OF_A_NAMESPACE = [
+    ("intr", "C-c", "exit 130", False),
+    ("quit", "C-\\", "exit 131", False),
+    ("susp", "C-z", None, False),
+    ("intr_through_unshare_fork", "C-c", "exit 130", True),
+]
+
+
+def namespace_ids(pid):
+    """The process's ids, from its own PID namespace's up to the innermost."""
+    with open(f"/proc/{pid}/status") as f:
+        line = next(line for line in f if line.startswith("NSpid:"))
+    return [int(n) for n in line.split()[1:]]
+
+
+def first_of_a_namespace_test(key, ending, fork):
+    def test(program):
+        made = subprocess.run(UNSHARE + "--fork true", shell=True, capture_output=True, text=True, timeout=10)
+        if made.returncode != 0:
+            raise ScreenError(f"no PID namespace could be made ({UNSHARE}--fork true: {made.stderr.strip()})")
+        with Session(program) as s:
+            if fork:
+                s.start(launcher=UNSHARE + "--fork ")
+            else:
+                s.start(under=UNSHARE, launcher="--outlive TSTP ")
+            pid = s.program_pid()
+            while children(pid):
+                pid = children(pid)[0]
+            if namespace_ids(pid)[1:] != [1]:
+                raise ScreenError(f"the program is no first process of a PID namespace: ids {namespace_ids(pid)}")
+            at(s, "prompt")
+            s.term.key(key)
+            if ending:
+                s.expect_ending(ending)
+                return
+            still_there(s, "prompt")
+            finish(s, "prompt")
+    return test
+
+
+for _name, _key, _ending, _fork in FIRST_OF_A_NAMESPACE:
+    globals()[f"test_{_name}_as_the_first_process_of_a_pid_namespace"] = \
+        first_of_a_namespace_test(_key, _ending, _fork)
 
 
 if __name__ == "__main__":

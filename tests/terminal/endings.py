@@ -14,13 +14,15 @@ import os
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import ScreenError, quoted  # noqa: E402
 from program import LENGTH, P1, headings, union_screen, at_end, children, state_of  # noqa: E402
-from signals import SHELLS, Session, at, still_there, union_then_the_end  # noqa: E402
+from pastes import paste_bytes  # noqa: E402
+from signals import PWNED, SHELLS, Session, at, still_there, union_then_the_end  # noqa: E402
 
 
 def stops_seen(s):
@@ -285,6 +287,53 @@ def first_of_a_namespace_test(key, ending, fork):
 for _name, _key, _ending, _fork in FIRST_OF_A_NAMESPACE:
     globals()[f"test_{_name}_as_the_first_process_of_a_pid_namespace"] = \
         first_of_a_namespace_test(_key, _ending, _fork)
+
+
+# A signal from outside while a long paste is still coming in at a prompt,
+# under dash: the shell runs none of the paste, whose lines it would run
+# (they make ran.txt, and say PWNED-42). Short lines, each a length the
+# prompt refuses: the run reads a megabyte of them in about 0.4 s here. The
+# signal comes 0.35 s into two megabytes of them, and a good part of the
+# paste must still be to come then (the run's reads say how much it took),
+# or the test does not reach what it is for.
+LONG_PASTE = b": >ran.txt\recho PWNED-$((6*7))\r" * (2 * 1024 * 1024 // 31)
+INTO_THE_PASTE = 0.35
+STILL_TO_COME = 256 * 1024
+DURING_A_PASTE = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT,
+                  signal.SIGBUS, signal.SIGFPE, signal.SIGILL]
+
+
+def bytes_read(pid):
+    """How many bytes the process has read, from any descriptor, so far."""
+    with open(f"/proc/{pid}/io") as f:
+        return int(next(line for line in f if line.startswith("rchar:")).split()[1])
+
+
+def during_a_paste_test(sig):
+    def test(program):
+        with Session(program) as s:
+            t = s.term
+            s.start()
+            pid = s.program_pid()
+            before = bytes_read(pid)
+            paste_bytes(t, LONG_PASTE)
+            time.sleep(INTO_THE_PASTE)  # the moment is what is tried: the waits below have deadlines
+            taken = bytes_read(pid) - before
+            if taken > len(LONG_PASTE) - STILL_TO_COME:
+                raise ScreenError(f"the run had read {taken} bytes of the {len(LONG_PASTE)} pasted within "
+                                  f"{INTO_THE_PASTE} s: the signal would come after the paste")
+            os.kill(pid, sig)
+            t.wait_until(s.ended, "the run to end")
+            t.stays(lambda: not os.path.exists(s.path("ran.txt")) and PWNED not in s.shown(),
+                    "the shell reading nothing of the paste", 0.3)
+            s.shell_ran_nothing()
+            s.expect_ending(f"signal {sig}")
+    return test
+
+
+for _sig in DURING_A_PASTE:
+    globals()[f"test_{_sig.name.lower()}_from_outside_during_a_long_paste_leaves_none_to_the_shell"] = \
+        during_a_paste_test(_sig)
 
 
 if __name__ == "__main__":

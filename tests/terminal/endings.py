@@ -154,9 +154,10 @@ for _name, _where, _keys, _stops, _sig in QUEUED:
 # prompt: the run ends by it, the terminal as it was. Under dash, which
 # leaves the terminal as a run left it (bash would put back its own copy).
 # SIGPIPE from outside too (one the run gets from a closed pipe still ends
-# it by SIGPIPE: streams/outputs.py). A real-time signal, by its number.
+# it by SIGPIPE: streams/outputs.py). The real-time signals keep their
+# default (console/terminal.cpp says why).
 ENDING = ["USR1", "USR2", "ALRM", "VTALRM", "PROF", "XCPU", "XFSZ", "TRAP", "SYS", "PWR", "STKFLT", "PIPE"]
-ENDING = [(name.lower(), getattr(signal, "SIG" + name)) for name in ENDING] + [("rtmin_plus_1", signal.SIGRTMIN + 1)]
+ENDING = [(name.lower(), getattr(signal, "SIG" + name)) for name in ENDING]
 
 
 def ending_signal_test(sig):

@@ -45,7 +45,7 @@ VERSION := $(shell sed -n 's/^project.vectores VERSION \([0-9.]*\).*/\1/p' CMake
 
 BUILD_PACKAGES := g++ cmake make libncurses-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db mandoc tmux python3 \
-    locales clang libclang-rt-dev procps util-linux strace bash python3-pyte
+    locales clang libclang-rt-dev procps util-linux strace bash python3-pyte unicode-data
 # git only where the sources are a work tree: an unpacked release needs none.
 GIT := $(if $(wildcard .git),git)
 DEB_PACKAGES := build-essential debhelper lintian $(GIT) $(BUILD_PACKAGES)

@@ -1,5 +1,7 @@
 #include "console/characters.h"
+#include "console/character_tables.h"
 
+#include <span>
 #include <wchar.h>
 
 namespace vectores {
@@ -52,6 +54,22 @@ std::size_t decode_by_locale(const char* bytes, std::size_t len, wchar_t& code)
     return n;
 }
 
+// Whether code lies in one of the ranges, sorted and apart.
+bool in_ranges(std::span<const code_range> ranges, char32_t code)
+{
+    std::size_t low = 0, high = ranges.size();
+    while (low < high) {
+        std::size_t mid = (low + high) / 2;
+        if (code < ranges[mid].first)
+            high = mid;
+        else if (code > ranges[mid].last)
+            low = mid + 1;
+        else
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 character character_at(bool utf8, const char* bytes, std::size_t len)
@@ -65,6 +83,14 @@ character character_at(bool utf8, const char* bytes, std::size_t len)
 bool printable(wchar_t code)
 {
     return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0) && code != no_character;
+}
+
+bool format_character(char32_t code)
+{
+    // Below the soft hyphen there is none, and the soft hyphen is left out:
+    // most text never comes to the search.
+    constexpr char32_t soft_hyphen = 0xAD;
+    return code > soft_hyphen && in_ranges(format_ranges, code);
 }
 
 } // namespace vectores

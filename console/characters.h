@@ -42,4 +42,12 @@ character character_at(bool utf8, const char* bytes, std::size_t len);
 // A character that goes on the screen as itself: no C0 or C1 control, no DEL.
 bool printable(wchar_t code);
 
+// A format character, or a line or paragraph separator (Unicode's general
+// categories Cf, Zl and Zp, from console/character_tables.h): one a terminal
+// may let change how the text around it shows, as U+202E turns the rest of
+// the row around and U+200D joins two characters into one. The soft hyphen,
+// U+00AD, is none here: terminals draw it as a hyphen, in the one cell the C
+// library gives it, and it moves nothing around it.
+bool format_character(char32_t code);
+
 } // namespace vectores

@@ -69,14 +69,16 @@ int start_of(const line_display& d, int x, int width)
 
 // The character at byte `at` of the line as the display takes it: one that
 // would not show as itself is drawn as '?', one cell wide. That is a control
-// byte of pasted text, a character whose width the locale does not know (the
-// terminal might give it two cells, or none), and a combining mark with
-// nothing before it to combine with, which would stick to the prompt and
-// never be erased.
+// byte of pasted text, a format character (U+202E would turn the rest of the
+// row around, U+200D join what is on either side of it), a character whose
+// width the locale does not know (the terminal might give it two cells, or
+// none), and a combining mark with nothing before it to combine with, which
+// would stick to the prompt and never be erased.
 character shown(const line_editor& ed, std::size_t at, bool& substituted)
 {
     character c = editor_character(ed, at);
-    substituted = !printable(c.code) || c.width_unknown || (c.width == 0 && at == 0);
+    substituted = !printable(c.code) || format_character(static_cast<char32_t>(c.code)) || c.width_unknown ||
+                  (c.width == 0 && at == 0);
     if (substituted)
         c.width = 1;
     return c;

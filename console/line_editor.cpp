@@ -94,7 +94,9 @@ edit insert_bytes(line_editor& ed, const unsigned char* bytes, std::size_t len, 
     return edit::changed;
 }
 
-// A typed character: only one that shows as itself goes in.
+// A typed character: any but a control, which is a key, goes in. One the
+// display cannot show as itself (a format character, one of a width the
+// locale does not know) goes in too and is drawn as '?', as when pasted.
 edit insert(line_editor& ed, const unsigned char* bytes, std::size_t len)
 {
     if (len == 0)

@@ -1,12 +1,12 @@
 // Fuzzing the drawing of the edited line: typed and pasted keys (control
-// bytes, bytes that are no character, wide and zero-width characters),
-// prompts that wrap, widths of 1 to 200 and windows down to one row, resizes
-// of the width, of the height and bursts of them, and Enter, on the model
-// terminal of the unit tests in each of its ways of taking a resize. After
-// every step the screen (through its window) must show the prompt and the
-// line as a plain renderer of cells lays them out, the part of a line taller
-// than the window around the cursor, nothing below, and the cursor where the
-// line says.
+// bytes, bytes that are no character, wide and zero-width characters, format
+// characters), prompts that wrap, widths of 1 to 200 and windows down to one
+// row, resizes of the width, of the height and bursts of them, and Enter, on
+// the model terminal of the unit tests in each of its ways of taking a
+// resize. After every step the screen (through its window) must show the
+// prompt and the line as a plain renderer of cells lays them out, the part
+// of a line taller than the window around the cursor, nothing below, and the
+// cursor where the line says; and no format character is ever sent to it.
 //
 // One fault of the display is known and left out of the check unless built
 // with FUZZ_DISPLAY_KNOWN_FAULTS (a unit test holds it, switched off): a
@@ -32,16 +32,22 @@ namespace {
 using namespace vectores;
 using vectores::testing::screen;
 
-// Typed: what a keyboard sends, one character a key.
+// Typed: what a keyboard sends, one character a key, U+202E among them.
+// clang-format off
 const std::string_view typed_keys[] = {
-    "1", "2", "-", " ", "x", "\xc3\xb1", "\xe6\x97\xa5", "\xf0\x9f\x98\x80", "e", "\xcc\x81", "\t"};
+    "1", "2", "-", " ", "x", "\xc3\xb1", "\xe6\x97\xa5", "\xf0\x9f\x98\x80", "e", "\xcc\x81", "\t",
+    "\xe2\x80\xae"};
+// clang-format on
 // Pasted: control bytes, bytes that are no character (overlong forms, C0, C1
 // and F5 to FF leads, lone continuations, a surrogate, a character cut
-// short), a C1 control, U+FFFD itself, a combining accent, a wide character.
+// short), a C1 control, U+FFFD itself, a combining accent, a wide character;
+// format characters (U+2067, U+200D, U+FEFF, the tag U+E0041, U+2028) and
+// the soft hyphen, which is drawn as itself.
 const std::string_view pasted_keys[] = {
-    "\x1b",     "\x01",     "\x7f",         "\t",       "\xc0\x80",     "\xc1\xb1",
-    "\xf5",     "\xff",     "\x80",         "\xbf\xbf", "\xe0\x81\xb1", "\xed\xa0\x80",
-    "\xe2\x82", "\xc2\x85", "\xef\xbf\xbd", "\xcc\x81", "\xe6\x97\xa5", "\xf8\x88\x80\x80"};
+    "\x1b",         "\x01",         "\x7f",         "\t",           "\xc0\x80",         "\xc1\xb1",
+    "\xf5",         "\xff",         "\x80",         "\xbf\xbf",     "\xe0\x81\xb1",     "\xed\xa0\x80",
+    "\xe2\x82",     "\xc2\x85",     "\xef\xbf\xbd", "\xcc\x81",     "\xe6\x97\xa5",     "\xf8\x88\x80\x80",
+    "\xe2\x81\xa7", "\xe2\x80\x8d", "\xef\xbb\xbf", "\xe2\x80\xa8", "\xf3\xa0\x81\x81", "\xc2\xad"};
 
 void check(bool holds)
 {
@@ -53,8 +59,9 @@ void check(bool holds)
 // wide as wcwidth says, a wide one that would straddle the right margin on
 // the next row with a blank left behind, one of no width in its
 // predecessor's cell; a '?' of one cell for a byte that is no character, a
-// control character (C0, DEL, C1), U+FFFD, a character of unknown width and
-// a zero-width one at the line's start.
+// control character (C0, DEL, C1), U+FFFD, a format character (as the
+// program's table says: a test holds it to Unicode's data), a character of
+// unknown width and a zero-width one at the line's start.
 // UTF-8 as RFC 3629 has it: the bytes of the character at `b`, 0 for a byte
 // that starts none (a lead of a form longer than four bytes, or of one that
 // is overlong, a surrogate, beyond U+10FFFF or cut short, or no lead).
@@ -102,7 +109,7 @@ laid_out lay_out(const std::string& prompt, const line_editor& ed, int width)
             n = 1;
         int w = none ? 1 : ::wcwidth(static_cast<wchar_t>(code));
         bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0xFFFD;
-        bool mark = none || control || w < 0 || (w == 0 && i == 0);
+        bool mark = none || control || format_character(code) || w < 0 || (w == 0 && i == 0);
         std::string text = mark ? "?" : std::string(ed.line + i, n);
         if (mark)
             w = 1;
@@ -268,6 +275,18 @@ void draw_again(screen& term, line_display& d, display_sink& sink, int width, in
     display_draw(d, editor, sink);
 }
 
+// The display's text, on its way to the screen: no format character in it.
+void write_checked(void* to, const char* bytes, std::size_t len)
+{
+    for (std::size_t i = 0; i < len;) {
+        char32_t code = 0;
+        std::size_t n = utf8_character(reinterpret_cast<const unsigned char*>(bytes) + i, len - i, code);
+        check(n == 0 || !format_character(code));
+        i += n == 0 ? 1 : n;
+    }
+    static_cast<screen*>(to)->write({bytes, len});
+}
+
 // A wide character is never put on a screen one column wide: no terminal
 // agrees on what it does there.
 bool wide(std::string_view key)
@@ -310,6 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     term.write(prompt_text);
     display_start(d, width, prompt, height);
     display_sink sink = screen::sink_for(term);
+    sink.text = write_checked;
     sink.prompt = [](void* to) { static_cast<screen*>(to)->write(prompt_text); };
     bool cut = false; // the line's rows below the cursor cut, not started again since
 

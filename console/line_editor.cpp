@@ -33,6 +33,23 @@ std::size_t previous_start(const line_editor& ed, std::size_t before)
     return 0;
 }
 
+// Bytes put side by side by a change may make one character across the
+// cursor: a byte that starts one pasted before the bytes that continue it,
+// or what stood between them erased. The cursor goes to that character's
+// end, where the line shows it: never inside it, where Backspace would
+// take half of it.
+void off_a_joined_character(line_editor& ed)
+{
+    if (ed.cursor == 0 || ed.cursor == ed.len)
+        return;
+    if (ed.utf8 && !utf8_continuation(static_cast<unsigned char>(ed.line[ed.cursor])))
+        return; // in UTF-8, only a continuation byte is ever inside a character
+    std::size_t at = previous_start(ed, ed.cursor);
+    std::size_t end = at + editor_character(ed, at).len;
+    if (end > ed.cursor)
+        ed.cursor = end;
+}
+
 // Keeps the line as it is, for undo, before a key changes it: once for a
 // run of typed (or pasted) characters, once for every other change.
 void before_change(line_editor& ed, editor_step step)
@@ -75,6 +92,7 @@ void erase(line_editor& ed, std::size_t from, std::size_t to)
         ed.cursor -= to - from;
     else if (ed.cursor > from)
         ed.cursor = from;
+    off_a_joined_character(ed);
 }
 
 // The bytes put into the line before the cursor, whatever they are, as a
@@ -91,6 +109,7 @@ edit insert_bytes(line_editor& ed, const unsigned char* bytes, std::size_t len, 
     std::memcpy(ed.line + ed.cursor, bytes, len);
     ed.len += len;
     ed.cursor += len;
+    off_a_joined_character(ed);
     return edit::changed;
 }
 

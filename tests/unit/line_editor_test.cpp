@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vectores {
@@ -566,6 +567,53 @@ TEST_F(LineEditorRun, PastedTextAfterCtrlXGoesIn)
     EXPECT_EQ(type(ed, "\x15"), edit::changed); // and a Ctrl-U typed then kills
     EXPECT_EQ(line(), "");
 }
+
+// Bytes put side by side by a change can make one character across the
+// cursor: a byte that starts one pasted before the bytes that continue it,
+// or what stood between them erased. The cursor goes to that character's
+// end, where the line shows it, and never stands inside it.
+struct joined_case {
+    const char* name;
+    std::vector<std::pair<std::string, bool>> keys; // each typed, or pasted
+    std::string line;
+    std::size_t cursor;
+    const char* locale = "C.UTF-8";
+};
+
+void PrintTo(const joined_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Joined : public LineEditorRun, public ::testing::WithParamInterface<joined_case> {};
+
+TEST_P(Joined, TheCursorGoesToTheEndOfTheCharacter)
+{
+    const joined_case& c = GetParam();
+    testing::locale_guard locale(c.locale);
+    ASSERT_TRUE(locale.ok());
+    ed.utf8 = std::string(c.locale) == "C.UTF-8";
+    for (const auto& [keys, pasted] : c.keys)
+        type(ed, keys, pasted);
+    EXPECT_EQ(line(), c.line);
+    EXPECT_EQ(ed.cursor, c.cursor);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, Joined, ::testing::Values(
+    joined_case{"a_lead_pasted_before_its_continuation", {{"\xa9", true}, {"\x01", false}, {"\xc3", true}},
+                "\xc3\xa9", 2},
+    joined_case{"a_continuation_pasted_between", {{"\xe2\xac", true}, {"\x02", false}, {"\x82", true}},
+                "\xe2\x82\xac", 3},
+    joined_case{"delete_between", {{"\xe2" "5\x82\xac", true}, {"\x01\x1b[C\x1b[3~", false}}, "\xe2\x82\xac", 3},
+    joined_case{"backspace_between", {{"\xe2" "5\x82\xac", true}, {"\x01\x1b[C\x1b[C\x7f", false}},
+                "\xe2\x82\xac", 3},
+    joined_case{"a_yank_that_ends_in_a_lead", {{"1\xe2\x82", true}, {"\x15", false}, {"\xac", true},
+                {"\x01\x19", false}}, "1\xe2\x82\xac", 4},
+    joined_case{"euc_jp", {{"\xa1", true}, {"\x01", false}, {"\xb0", true}}, "\xb0\xa1", 2, "C.EUC-JP"},
+    joined_case{"nothing_joined", {{"\xa9", true}, {"\x01", false}, {"1", true}}, "1\xa9", 1}),
+    [](const ::testing::TestParamInfo<joined_case>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(LineEditorRun, APastedCrLfEndsOneLine)
 {

@@ -94,7 +94,7 @@ fuzz-build:
 	+cmake --build $(BUILD)/fuzz $(PARALLEL)
 
 fuzz: fuzz-build
-	for target in reader run keys paste display wait; do \
+	for target in reader run keys paste display wait editor; do \
 	    seeds=tests/fuzz/corpus/$$target; [ $$target = run ] && seeds=tests/transcript; \
 	    len=4096; [ $$target = display ] && len=400; [ $$target = wait ] && len=1024; \
 	    $(BUILD)/fuzz/tests/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=$$len \

@@ -13,7 +13,10 @@
 // and after every request:
 //   (a) the keys the editor gets are the bytes read, in order, pasted ones as
 //       pasted, less the marks and the typed signal keys, none lost or taken
-//       twice: at the terminal's end every one of them has been taken;
+//       twice: at the terminal's end every one of them has been taken (until
+//       a SIGSTOP lets the shell read what the terminal held, which may cut a
+//       paste or a mark: what follows is then the queue's rules', which its
+//       own targets follow);
 //   (b) a typed interrupt or quit ends the run before any key behind it;
 //   (c) a pause takes the first typed key behind the pasted text in front;
 //   (d) key mode is on whenever the editor has the terminal, off after a
@@ -54,15 +57,8 @@ struct script {
     bool over() const { return at >= len; }
 };
 
-// Typed keys, one byte each: digits, a letter, Enter, and the signal keys;
-// none of them a byte of a paste's marks, so that a mark broken by a stop
-// that let the shell read the rest of it is told apart.
+// Typed keys, one byte each: digits, a letter, Enter, and the signal keys.
 const char typed_keys[] = {'3', '4', 'x', '\r', 3, 0x1C, 0x1A};
-
-bool mark_byte(unsigned char b)
-{
-    return b == 0x1B || b == '[' || b == '2' || b == '0' || b == '1' || b == '~';
-}
 
 const bool tracing = std::getenv("FUZZ_WAIT_TRACE") != nullptr;
 
@@ -186,19 +182,16 @@ struct follower {
     void editor_got(const input_key& key)
     {
         catch_up();
-        // A mark that a SIGSTOP cut (the shell read the rest of it) is taken
-        // by the rules for a broken mark: as a key, which may take keys typed
-        // after it, or as text. From then on only the order of what is
-        // certain is followed: the keys that come whole.
-        if (key.bytes[0] == 0x1B && t.lost_to_shell > 0) {
+        // Once a SIGSTOP let the shell read what the terminal held, a paste
+        // may have lost its end mark, or a mark its rest, and the queue's
+        // rules for those (text until a quiet second; a broken mark is a key,
+        // or text) decide what the keys after it are: they are followed no
+        // further.
+        if (t.lost_to_shell > 0) {
             keys.clear();
+            seen = t.given.size();
             return;
         }
-        bool broken_mark = true;
-        for (std::size_t i = 0; i < key.len && i < sizeof key.bytes; ++i)
-            broken_mark = broken_mark && mark_byte(key.bytes[i]);
-        if (broken_mark && t.lost_to_shell > 0)
-            return;
         std::size_t at = 0;
         while (at < keys.size() && keys[at].action != signal_key::none)
             ++at;
@@ -224,8 +217,11 @@ struct follower {
             if (!keys[i].pasted)
                 signals_before = i + 1;
         pass_signal_keys_before(signals_before);
-        if (at == keys.size() && t.lost_to_shell > 0)
-            return; // a mark that a stop cut, the shell having read its rest, taken as the key
+        if (t.lost_to_shell > 0) { // as for the editor
+            keys.clear();
+            seen = t.given.size();
+            return;
+        }
         check(at < keys.size(), "a pause ends on a key typed"); // (c)
         keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at));
         // The signal keys before it were acted on.
@@ -238,6 +234,8 @@ struct follower {
 
     bool any_key_left()
     {
+        if (t.lost_to_shell > 0)
+            return false;
         catch_up();
         for (const expected& e : keys)
             if (e.action == signal_key::none)

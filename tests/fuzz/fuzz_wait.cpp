@@ -14,9 +14,9 @@
 //   (a) the keys the editor gets are the bytes read, in order, pasted ones as
 //       pasted, less the marks and the typed signal keys, none lost or taken
 //       twice: at the terminal's end every one of them has been taken (until
-//       a SIGSTOP lets the shell read what the terminal held, which may cut a
-//       paste or a mark: what follows is then the queue's rules', which its
-//       own targets follow);
+//       a SIGSTOP lets the shell read what the terminal held, or a signal key
+//       that does nothing throws it away, which may cut a paste or a mark:
+//       what follows is then the queue's rules', which its own targets follow);
 //   (b) a typed interrupt or quit ends the run before any key behind it;
 //   (c) a pause takes the first typed key behind the pasted text in front;
 //   (d) key mode is on whenever the editor has the terminal, off after a
@@ -155,6 +155,8 @@ struct follower {
     std::deque<expected> keys;
     std::size_t seen = 0;
 
+    bool cut_short() const { return t.lost_to_shell > 0 || t.discarded > 0; }
+
     void catch_up()
     {
         for (; seen < t.given.size(); ++seen) {
@@ -182,12 +184,12 @@ struct follower {
     void editor_got(const input_key& key)
     {
         catch_up();
-        // Once a SIGSTOP let the shell read what the terminal held, a paste
-        // may have lost its end mark, or a mark its rest, and the queue's
-        // rules for those (text until a quiet second; a broken mark is a key,
-        // or text) decide what the keys after it are: they are followed no
-        // further.
-        if (t.lost_to_shell > 0) {
+        // Once a SIGSTOP let the shell read what the terminal held, or a
+        // signal key that did nothing threw it away, a paste may have lost
+        // its end mark, or a mark its rest, and the queue's rules for those
+        // (text until a quiet second; a broken mark is a key, or text)
+        // decide what the keys after it are: they are followed no further.
+        if (cut_short()) {
             keys.clear();
             seen = t.given.size();
             return;
@@ -209,6 +211,19 @@ struct follower {
     void pause_took()
     {
         catch_up();
+        if (tracing) {
+            for (const expected& x : keys)
+                std::fprintf(stderr, "  pause expects %02x pasted %d action %d\n", x.byte, x.pasted,
+                             static_cast<int>(x.action));
+            for (const given_byte& g : t.given)
+                std::fprintf(stderr, " %02x%s", g.byte, g.mark ? "m" : g.pasted ? "p" : "");
+            std::fprintf(stderr, "\n");
+        }
+        if (cut_short()) { // as for the editor
+            keys.clear();
+            seen = t.given.size();
+            return;
+        }
         std::size_t at = 0;
         while (at < keys.size() && (keys[at].pasted || keys[at].action != signal_key::none))
             ++at;
@@ -217,11 +232,6 @@ struct follower {
             if (!keys[i].pasted)
                 signals_before = i + 1;
         pass_signal_keys_before(signals_before);
-        if (t.lost_to_shell > 0) { // as for the editor
-            keys.clear();
-            seen = t.given.size();
-            return;
-        }
         check(at < keys.size(), "a pause ends on a key typed"); // (c)
         keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at));
         // The signal keys before it were acted on.
@@ -234,7 +244,7 @@ struct follower {
 
     bool any_key_left()
     {
-        if (t.lost_to_shell > 0)
+        if (cut_short())
             return false;
         catch_up();
         for (const expected& e : keys)
@@ -315,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (const expected& x : f.keys)
                     std::fprintf(stderr, "  left %02x pasted %d action %d\n", x.byte, x.pasted,
                                  static_cast<int>(x.action));
-            if (!t.dead() && !t.hung_up())
+            if (!t.dead() && !t.hung_up() && t.at_its_end()) // not a group no shell brings back
                 check(!f.any_key_left(), "every key read has been taken at the terminal's end"); // (a)
             break;
         }

@@ -100,6 +100,7 @@ class fake_terminal {
         for (unsigned char b : bytes) {
             int sig = b == 3 ? SIGINT : b == 0x1C ? SIGQUIT : b == 0x1A ? SIGTSTP : 0;
             if (sig != 0 && isig && !(keys_on_ && editor)) {
+                discarded += input_.size();
                 input_.clear(); // the terminal throws away what is unread, and signals the group
                 signal(sig);
                 continue;
@@ -150,12 +151,14 @@ class fake_terminal {
     int resumes = 0;                 // SIGCONTs the program was told of
     int stops_in_the_background = 0; // stops the terminal made of a wait in the background
     std::size_t lost_to_shell = 0;   // bytes the shell read while the job was stopped by SIGSTOP
+    std::size_t discarded = 0;       // bytes thrown away unread, by the program or by the terminal
     std::string broken;              // the first rule broken
     tty_settings settings() const { return term_; }
     tty_settings users() const { return {false, user_}; }
     bool key_mode() const { return keys_on_; }
     bool dead() const { return dead_; }
     bool hung_up() const { return gone_; }
+    bool at_its_end() const { return eof_read_; } // the program's last call read the terminal's end
     bool must_set_keys() const { return must_reapply_; }
     std::size_t unread() const { return input_.size(); }
 
@@ -164,7 +167,7 @@ class fake_terminal {
     int user_ = 0;
     int saved_ = 0; // the user's settings key mode was made from
     bool keys_on_ = false;
-    bool fg_ = true, gone_ = false, eof_ = false, dead_ = false;
+    bool fg_ = true, gone_ = false, eof_ = false, eof_read_ = false, dead_ = false;
     bool must_reapply_ = false, end_due_ = false;
     bool cont_ = false, winch_ = false, tstp_ = false;
     int end_ = 0;
@@ -188,6 +191,8 @@ class fake_terminal {
     // an end seen is the next thing done.
     void entering(port_call call)
     {
+        if (call != port_call::notes)
+            eof_read_ = false; // the end was read by the last call, if any
         if (!dead_)
             before(*this, call);
         if (call != port_call::end && call != port_call::notes)
@@ -385,8 +390,10 @@ class fake_terminal {
             t.fg_ = true;
             t.cont_ = true;
         }
-        if (t.input_.empty())
+        if (t.input_.empty()) {
+            t.eof_read_ = t.eof_;
             return t.eof_ ? 0 : -2;
+        }
         std::size_t n = std::min({room, t.input_.size(), std::size_t{1} + t.choose(8)});
         for (std::size_t i = 0; i < n; ++i) {
             to[i] = t.input_.front().byte;
@@ -410,6 +417,7 @@ class fake_terminal {
     {
         fake_terminal& t = of(self);
         t.entering(port_call::discard);
+        t.discarded += t.input_.size();
         t.input_.clear();
     }
 

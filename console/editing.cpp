@@ -61,10 +61,13 @@ void prompt_again(void* to)
 
 // Ctrl-L: the screen cleared and written again as it stood, from the text the
 // output kept of it, the prompt last; where the terminal cannot clear, the
-// prompt alone, on a fresh row. The line is drawn behind it afresh.
+// prompt alone, on a fresh row. The line is drawn behind it afresh. The
+// attributes another program left on are turned off first, or the screen
+// would be cleared and written in them.
 void write_screen_again(const editing_parts& parts)
 {
     output_state& o = parts.output;
+    screen_attributes_off(parts.screen, o);
     if (screen_clear_again(parts.screen, o)) {
         text_pieces shown = screen_text_pieces(output_screen(o));
         put_control(o, shown.first, shown.first_len);

@@ -18,20 +18,22 @@ bool dumb_terminal()
     return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
 
-enum : int { left, right, up, down, erase, erase_below };
+enum : int { left, right, up, down, erase, erase_below, plain };
 
 // The entry's moves by n cells or rows, left, right and up, and its single
 // steps.
 const sequence moves_by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by, sequence::down_by};
-const sequence single[] = {sequence::left, sequence::right,       sequence::up,
-                           sequence::down, sequence::erase_right, sequence::erase_below};
+const sequence single[] = {sequence::left,          sequence::right,       sequence::up,
+                           sequence::down,          sequence::erase_right, sequence::erase_below,
+                           sequence::attributes_off};
 
 // The moves the line editor draws with: the entry's, when it has a way to
-// move each way and to erase to the end of the row.
+// move each way and to erase to the end of the row. Its way to turn the
+// attributes off with them, for what the editor writes again.
 void look_up_moves(screen_state& s)
 {
     const terminfo_state& ti = s.terminfo;
-    for (int i = left; i <= erase_below; ++i) {
+    for (int i = left; i <= plain; ++i) {
         s.step_len[i] = terminfo_sequence(ti, single[i], 0, s.step[i], sizeof s.step[i]);
         s.step_afresh[i] = s.step_len[i] == 0 && terminfo_has(ti, single[i]);
     }
@@ -71,14 +73,17 @@ void put_step(screen_state& s, output_state& o, int which)
         write_afresh(s, o, single[which], 0);
 }
 
-// ANSI moves by n itself; only erasing is kept as a sequence.
+// ANSI moves by n itself; only erasing and the attributes off are kept as
+// sequences.
 void ansi_moves(screen_state& s)
 {
-    static const char erase_right[] = "\033[K", erase_down[] = "\033[J";
+    static const char erase_right[] = "\033[K", erase_down[] = "\033[J", attributes_off[] = "\033[m";
     std::memcpy(s.step[erase], erase_right, sizeof erase_right - 1);
     s.step_len[erase] = sizeof erase_right - 1;
     std::memcpy(s.step[erase_below], erase_down, sizeof erase_down - 1);
     s.step_len[erase_below] = sizeof erase_down - 1;
+    std::memcpy(s.step[plain], attributes_off, sizeof attributes_off - 1);
+    s.step_len[plain] = sizeof attributes_off - 1;
     s.can_move = true;
 }
 
@@ -223,10 +228,19 @@ bool screen_brackets_pastes(screen_state& s)
     return true;
 }
 
+void screen_attributes_off(screen_state& s, output_state& o)
+{
+    screen_can_move(s); // looks the sequences up, the first time
+    put_step(s, o, plain);
+}
+
+// The attributes off before the erase: a terminal may erase in the colour of
+// the moment.
 int screen_write_line_again(screen_state& s, output_state& o)
 {
     const char* bytes = nullptr;
     std::size_t len = 0;
+    screen_attributes_off(s, o);
     screen_move(s, o, cursor_move::row_start, 0);
     screen_move(s, o, cursor_move::erase_below, 0);
     const line_record& line = output_line(o);

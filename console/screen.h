@@ -1,5 +1,6 @@
 // What the screen can be told to do, from the terminal's terminfo entry:
-// clear itself, and move the cursor for the line editor.
+// clear itself, move the cursor for the line editor, and turn off the
+// attributes another program left on.
 #pragma once
 
 #include "console/cursor_move.h"
@@ -16,16 +17,17 @@ struct screen_state {
     std::size_t clear_len = 0;                          // 0: the terminal cannot clear, or it is no terminal
     char clear[64];
     bool clear_padded = false; // the entry's clear has padding, or is longer: written afresh each time
-    // The cursor's moves, one cell or row each, and erasing to the end of the
-    // row. With an entry: its own, and its moves by n where it has them
-    // (otherwise the single move, n times). Without one: ANSI. A move the
-    // entry pads is kept by name only, and written afresh each time.
+    // The cursor's moves, one cell or row each, erasing to the end of the
+    // row, and turning the attributes off. With an entry: its own, and its
+    // moves by n where it has them (otherwise the single move, n times).
+    // Without one: ANSI. A sequence the entry pads is kept by name only, and
+    // written afresh each time.
     bool moves_looked_up = false;
     bool can_move = false;
     bool by_n[4] = {};            // left, right, up, down: the entry can move by n
-    std::size_t step_len[6] = {}; // left, right, up, down, erase to the end of the row, of the screen
-    bool step_afresh[6] = {};     // the entry has it, padded: written afresh
-    char step[6][16];
+    std::size_t step_len[7] = {}; // left, right, up, down, erase right, erase below, attributes off
+    bool step_afresh[7] = {};     // the entry has it, padded: written afresh
+    char step[7][16];
     terminfo_state terminfo; // the entry the sequences come from
 };
 
@@ -65,11 +67,17 @@ bool screen_brackets_pastes(screen_state& s);
 // inside a wrapped line.
 void screen_move(screen_state& s, output_state& o, cursor_move how, int n);
 
+// Turns off the attributes another program may have left on (reverse, a
+// colour), before what the program wrote is written again: the entry's
+// exit_attribute_mode, or ANSI's ESC [ m. Nothing where the entry lacks it,
+// or the terminal can be told nothing.
+void screen_attributes_off(screen_state& s, output_state& o);
+
 // The current line written again, from the start of the cursor's row, with
-// that row and everything below it erased first (or that row alone, where
-// the terminal cannot erase below): after a stop or a resize, the prompt as
-// the output kept it. The cells it takes, or 0 when it was too long to keep
-// and is not written.
+// the attributes off and that row and everything below it erased first (or
+// that row alone, where the terminal cannot erase below): after a stop or a
+// resize, the prompt as the output kept it. The cells it takes, or 0 when it
+// was too long to keep and is not written.
 int screen_write_line_again(screen_state& s, output_state& o);
 
 } // namespace vectores

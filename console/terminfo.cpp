@@ -83,6 +83,8 @@ const char* in_entry(const terminfo_state& ti, sequence which)
         return parm_down_cursor;
     case sequence::left_key:
         return key_left;
+    case sequence::attributes_off:
+        return exit_attribute_mode;
     }
     return nullptr;
 }

@@ -21,7 +21,9 @@ struct terminfo_state {
 };
 
 // The capabilities the program uses. The _by ones move by a number of cells.
-// left_key is what the terminal sends for its Left key.
+// left_key is what the terminal sends for its Left key; attributes_off turns
+// off every attribute (reverse, bold, a colour) another program may have left
+// on.
 enum class sequence {
     clear,
     left,
@@ -34,7 +36,8 @@ enum class sequence {
     right_by,
     up_by,
     down_by,
-    left_key
+    left_key,
+    attributes_off
 };
 
 // Loads the library and sets up the entry that TERM names for the terminal

@@ -2,6 +2,7 @@
 
     d = start("pyte", program, columns=80, rows=25, term="xterm")
     d.text("12\\n"); d.key("Left"); d.paste("3 4"); d.resize(60, 25)
+    d.from_another_program(b"...")
     d.wait_for_screen(["..."], cursor=(5, 1)); d.rows(); d.cursor(); d.written()
 
 The three backends, each a small adapter over the tests' own code:
@@ -160,6 +161,17 @@ class Driver:
         the program asked the terminal for that."""
         raise NotImplementedError
 
+    def from_another_program(self, data):
+        """Writes bytes to the program's terminal as another program that
+        shares it does (a background job, a message): the terminal shows
+        them, and the program reads none of them."""
+        self.sent.append(f"another program writes {data!r}")
+        with open(self._terminal_name(), "wb", buffering=0) as other:
+            other.write(data)
+
+    def _terminal_name(self):
+        raise NotImplementedError
+
     def resize(self, columns, rows):
         raise NotImplementedError
 
@@ -238,6 +250,9 @@ class TmuxDriver(Driver):
     def paste(self, text):
         self.t.paste(text)
 
+    def _terminal_name(self):
+        return self.t.pane_tty()
+
     def resize(self, columns, rows):
         self.sent.append(f"resize to {columns}x{rows}")
         self.t._tmux("resize-window", "-t", "0", "-x", str(columns), "-y", str(rows))
@@ -286,6 +301,9 @@ class PseudoTerminal(Driver):
 
     def tty_size(self):
         return struct.unpack("HHHH", fcntl.ioctl(self.fd, termios.TIOCGWINSZ, b"\0" * 8))[:2]
+
+    def _terminal_name(self):
+        return os.readlink(f"/proc/{self.native.pid}/fd/0")  # the program's side of the pseudo-terminal
 
     def _set_size(self, columns, rows):
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))

@@ -7,6 +7,7 @@ number's line, the history, long lines, a resize, a stop, and pasted text.
 """
 
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -236,6 +237,43 @@ def test_stop_and_fg_draw_the_line_again(program):
         t.wait_for("$")
         if sh.settings("after") != before:
             raise ScreenError("the settings changed")
+
+
+def in_reverse(t, row):
+    """What a row of tmux's screen shows in reverse. tmux writes an attribute
+    only where it changes, rows after it included."""
+    reverse, y, shown = False, 0, ""
+    for piece in re.split(r"(\x1b\[[0-9;]*m|\n)", t._tmux("capture-pane", "-p", "-e", "-t", "0")):
+        if piece == "\n":
+            y += 1
+        elif piece.startswith("\x1b["):
+            for p in piece[2:-1].split(";"):
+                reverse = p == "7" or (reverse and p not in ("", "0", "27"))
+        elif y == row and reverse:
+            shown += piece
+    return shown.strip()
+
+
+def test_fg_writes_the_line_again_without_the_attributes_left_on(program):
+    """While the program is stopped, something the shell runs leaves reverse
+    on: after fg the prompt and the line are written in plain cells, not in
+    reverse (tmux's screen with its attributes)."""
+    with Shell() as sh:
+        t = sh.term
+        sh.run("clear")
+        sh.run(quoted(program), wait_for=LENGTH.strip())
+        t.type("12")
+        t.wait_for(LENGTH + "12")
+        t.key("C-z")
+        t.wait_for("Stopped")
+        sh.run("printf '\\033[7m'")
+        sh.fg()
+        t.wait_until(lambda: t.screen()[t.cursor()[1]] == LENGTH + "12", "the line drawn again behind its prompt")
+        shown = in_reverse(t, t.cursor()[1])
+        if shown:
+            raise ScreenError(f"the line written again in reverse: {shown!r}\n{t.dump()}")
+        t.key("C-c")
+        t.wait_for("$")
 
 
 def test_resized_while_stopped_the_line_is_drawn_for_the_new_width(program):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """vectores where the terminal's entry, its timing or its size limits decide
 what the program does: which entries get the editor and bracketed paste,
-the bell for a key the line cannot take, a lone Esc, padding, a paste near
-the brim of the key queue's store, and the note at an early end.
+the bell for a key the line cannot take, a lone Esc, padding, attributes
+another program left on, a paste near the brim of the key queue's store,
+and the note at an early end.
 
     guards.py --list           the names of the tests
     guards.py PROGRAM NAME     runs one test against the built program
@@ -27,7 +28,7 @@ from emulators import Emulated, stopped_with_12_on_the_line  # noqa: E402
 from terminals import Pty  # noqa: E402
 from pastes import CUT, pasted_at_the_pause_after_vector_1, wait_until_all_read, waits_for_its_key  # noqa: E402
 from drawing import widened_test  # noqa: E402
-from driver import on_each  # noqa: E402
+from driver import on_each, start  # noqa: E402
 
 PASTE_ON = b"\x1b[?2004h"
 
@@ -189,6 +190,71 @@ def test_padding_of_the_clear_is_written_whole(program):
     written = len(p.seen[at:]) - len(p.seen[at:].lstrip(b"\0"))
     if written != pads or not p.seen[at + written:].startswith(LENGTH.encode()[:20]):
         raise ScreenError(f"{written} pad bytes behind the clear, tput writes {pads}: {p.seen[:at + written + 20]!r}")
+
+
+# Another program leaves reverse and a red background on, as a listing in
+# colour cut short does. Before the editor writes anything again (the screen
+# on Ctrl-L, the line after a resize) it turns them off, with the entry's own
+# sequence (xterm's; vt100's, which is padded, with its padding) or, where
+# TERM has no entry, ANSI's ESC [ m; what it writes shows in plain cells. An
+# entry without such a sequence, and a dumb terminal, get none at all.
+LEFT_ON = b"\x1b[7;41m"
+NO_SGR0 = "vectores-nosgr0|xterm that cannot turn its attributes off,\n\tsgr0@, use=xterm,\n"
+RESETS = (b"\x1b[m", b"\x1b[0m", b"\x1b(B")
+# (TERM, the sequence, whether the editor writes the line again.)
+ATTRIBUTES_OFF_CASES = [("xterm", b"\x1b(B\x1b[m", True), ("vt100", b"\x1b[m\x0f\0", True),
+                        ("vectores-no-such-terminal", b"\x1b[m", True), ("vectores-nosgr0", None, True),
+                        ("dumb", None, False)]
+
+
+def plain(d, rows):
+    """Whether every cell of the rows is without reverse and colour."""
+    screen = d.native.screen
+    return all(not screen.buffer[y][x].reverse and screen.buffer[y][x].bg == "default"
+               for y in rows for x in range(screen.columns))
+
+
+def attributes_off_before_each_redraw(d, off, written_again):
+    prompt = LENGTH.encode()[:20]
+    d.wait_for_text(LENGTH.strip())
+    d.text("12")
+    d.wait_for_text(LENGTH + "12")
+    for what, redraw, rows in (("Ctrl-L", lambda: d.key("C-l"), range(25)),
+                               ("a resize", lambda: d.resize(60, 25), range(1))):
+        d.from_another_program(LEFT_ON)
+        mark = d.wait_for_bytes(LEFT_ON, after=d.record())
+        redraw()
+        if written_again:
+            d.wait_until(lambda: prompt in d.written()[mark:] and d.rows()[0] == LENGTH + "12" and
+                         d.cursor() == (len(LENGTH) + 2, 0), f"the line written again after {what}")
+        else:  # the terminal's own line mode: Ctrl-L is a character of the line
+            d.holds(lambda: not any(r in d.written()[mark:] for r in RESETS), f"no reset after {what}")
+        after = d.written()[mark:]
+        if off is None:
+            if any(r in after for r in RESETS):
+                raise ScreenError(f"after {what}, a reset where the terminal has none: {after[:80]!r}")
+            continue
+        first = min(after.index(b) for b in (b"\x1b[2J", b"\x1b[J", b"\x1b[K", prompt) if b in after)
+        if off not in after or after.index(off) > first:
+            raise ScreenError(f"after {what}, {off!r} is not written before the erase and the text: {after[:80]!r}")
+        if not plain(d, rows):
+            raise ScreenError(f"after {what}, cells written again in the attributes left on\n{d.dump()}")
+
+
+def test_attributes_left_on_are_turned_off_before_each_redraw(program):
+    terminfo = compiled(NO_SGR0)
+    wrong = []
+    try:
+        for term, off, written_again in ATTRIBUTES_OFF_CASES:
+            with start("pyte", program, term=term, env={"TERMINFO": terminfo}) as d:
+                try:
+                    attributes_off_before_each_redraw(d, off, written_again)
+                except AssertionError as e:
+                    wrong.append(f"TERM={term}: {e}")
+    finally:
+        shutil.rmtree(terminfo)
+    if wrong:
+        raise ScreenError("\n".join(wrong))
 
 
 def test_no_early_end_note_when_the_numbers_come_from_the_terminal(program):

@@ -115,8 +115,9 @@ namespace {
 
 // Writes the characters whose cells lie in [from, limit), the cursor standing
 // on `from`: each as it is, or '?' where it would not show as itself, and a
-// blank where a wide one leaves the last cell of a row. The cell after the
-// last one written; from when none was.
+// blank where a wide one leaves the last cell of a row. A character of no
+// width right at `from` goes with the one before it, which is not written.
+// The cell after the last one written; from when none was.
 int write_cells(const line_editor& ed, const line_display& d, display_sink& sink, int from, int limit)
 {
     int x = d.prompt;
@@ -127,7 +128,7 @@ int write_cells(const line_editor& ed, const line_display& d, display_sink& sink
         character c = shown(ed, i, substituted);
         int at = start_of(d, x, c.width);
         if (!writing) {
-            if (at < from) { // before the window's first row
+            if (at < from || (at == from && c.width == 0)) { // before `from`
                 x = at + c.width;
                 i += c.len;
                 continue;
@@ -212,13 +213,68 @@ void draw_window(line_display& d, const line_editor& ed, display_sink& sink, int
     d.drawn_end = x;
 }
 
+// Nothing drawn since the start: the cursor still waits behind a prompt that
+// ends at the margin, and the line is empty.
+bool untouched(const line_display& d, const line_editor& ed)
+{
+    return ed.len == 0 && d.drawn_end == d.prompt && d.pending && d.top < 0;
+}
+
+// The cell where the last character of a line that is not empty starts,
+// the one whose cells end the line.
+int last_character_cell(const line_display& d, const line_editor& ed)
+{
+    int x = d.prompt, last = d.prompt;
+    for (std::size_t i = 0; i < ed.len;) {
+        bool substituted = false;
+        character c = shown(ed, i, substituted);
+        int at = start_of(d, x, c.width);
+        if (c.width > 0)
+            last = at;
+        x = at + c.width;
+        i += c.len;
+    }
+    return last;
+}
+
+// The line ends at the margin, on row `last`, and the drawing has had that
+// row wrap (the cursor went on to the next row): the terminal marks the row
+// as going on in the next one, and most keep the mark whatever line end comes
+// after, for a reflow or a copy to join the next line to this one. Erasing
+// the row's last character and writing it again takes the mark away: the
+// line's own, or for an empty line the prompt, written again from its start.
+// The cursor then waits on the last column, where a line end ends the row.
+// Where neither can be written again (a row out of the window, no prompt to
+// write, a wide character on a screen one column wide), the row stays marked.
+// Out of line, so that the drawing of every key keeps its character loop
+// inlined: a line ends at the margin now and then.
+[[gnu::noinline]] void end_the_row_there(line_display& d, const line_editor& ed, display_sink& sink, int last,
+                                         int end)
+{
+    if (ed.len == 0) {
+        if (sink.prompt == nullptr || d.top > 0)
+            return;
+        go_to(d, sink, last, 0);
+        sink.move(sink.to, cursor_move::erase_right, 0);
+        go_to(d, sink, 0, 0);
+        sink.prompt(sink.to);
+    } else {
+        int from = last_character_cell(d, ed);
+        if (from / d.width != last || last < d.top)
+            return;
+        go_to_cell(d, sink, from);
+        sink.move(sink.to, cursor_move::erase_right, 0);
+        write_cells(ed, d, sink, from, std::numeric_limits<int>::max());
+    }
+    written_up_to(d, end);
+}
+
 } // namespace
 
 void display_draw(line_display& d, const line_editor& ed, display_sink& sink)
 {
-    if (ed.len == 0 && d.drawn_end == d.prompt && d.pending && d.top < 0) {
+    if (untouched(d, ed))
         return; // nothing to draw, and no move: the first character will wrap by itself
-    }
     int cursor = cell_of(d, ed, ed.cursor);
     if (d.top >= 0) {
         draw_window(d, ed, sink, cursor);
@@ -261,6 +317,8 @@ void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
         draw_window(d, ed, sink, end);
     bool at_margin = end > 0 && end % d.width == 0;
     int last = at_margin ? end / d.width - 1 : end / d.width; // the row of the line's last cell
+    if (at_margin && !untouched(d, ed))
+        end_the_row_there(d, ed, sink, last, end);
     if (d.row < last) { // down over the line's own rows: no line end written inside the line
         if (d.pending)
             sink.move(sink.to, cursor_move::row_start, 0);
@@ -270,9 +328,8 @@ void display_finish(line_display& d, const line_editor& ed, display_sink& sink)
         d.pending = false;
     }
     if (at_margin && d.row == last + 1) {
-        // The line ends at the margin, and the cursor stands on the next row,
-        // which the drawing made the row's continuation: back onto the line's
-        // last row, for the line end to end it there.
+        // The row left marked: back onto it all the same, for a line end
+        // that takes the mark away (kitty's) to end it there.
         sink.move(sink.to, cursor_move::up, 1);
         d.row = last;
         d.pending = false;

@@ -50,7 +50,8 @@ void display_start(line_display& d, int width, int prompt, int height = 0);
 void display_draw(line_display& d, const line_editor& ed, display_sink& sink);
 
 // The line is over: the cursor goes to the start of the row after it, where
-// the terminal's own echo of Enter would have put it.
+// the terminal's own echo of Enter would have put it, the line's last row
+// ended there as that echo ends it, not marked as going on in the next one.
 void display_finish(line_display& d, const line_editor& ed, display_sink& sink);
 
 // The line as the display draws it, as text alone: each character as it

@@ -3,10 +3,11 @@
 // characters), prompts that wrap, widths of 1 to 200 and windows down to one
 // row, resizes of the width, of the height and bursts of them, and Enter, on
 // the model terminal of the unit tests in each of its ways of taking a
-// resize. After every step the screen (through its window) must show the
-// prompt and the line as a plain renderer of cells lays them out, the part
-// of a line taller than the window around the cursor, nothing below, and the
-// cursor where the line says; and no format character is ever sent to it.
+// resize and a line end. After every step the screen (through its window)
+// must show the prompt and the line as a plain renderer of cells lays them
+// out, the part of a line taller than the window around the cursor, nothing
+// below, and the cursor where the line says; and no format character is ever
+// sent to it.
 //
 // One fault of the display is known and left out of the check unless built
 // with FUZZ_DISPLAY_KNOWN_FAULTS (a unit test holds it, switched off): a
@@ -30,6 +31,7 @@
 namespace {
 
 using namespace vectores;
+using vectores::testing::line_end;
 using vectores::testing::screen;
 
 // Typed: what a keyboard sends, one character a key, U+202E among them.
@@ -311,8 +313,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 }
 
 // The first bytes are the width (1 to 200), the height (none, or 1 to 40),
-// the prompt's length (2 to 34) and the terminal's kind; then each byte is a
-// step, a resize's taking the next one too.
+// the prompt's length (2 to 34) and the terminal's kind, with what its line
+// end does; then each byte is a step, a resize's taking the next one too.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 4)
@@ -321,11 +323,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int height = data[1] % 4 == 0 ? 0 : 1 + (data[1] >> 2U) % 40;
     prompt_text = "Pr" + std::string(data[2] % 33, ':');
     auto k = static_cast<kind>(data[3] % 3); // the terminal's way with a resize
+    auto end = data[3] / 3 % 2 == 0 ? line_end::keeps_the_mark : line_end::clears_the_mark;
     auto prompt = static_cast<int>(prompt_text.size());
     editor = line_editor{};
     editor_start(editor);
     line_display d;
-    screen term(width, height);
+    screen term(width, height, end);
     term.write(prompt_text);
     display_start(d, width, prompt, height);
     display_sink sink = screen::sink_for(term);

@@ -28,7 +28,7 @@ class Display : public ::testing::Test {
     {
         prompt_ = prompt;
         prompt_cells_ = prompt_cells;
-        term = std::make_unique<screen>(width, height);
+        term = std::make_unique<screen>(width, height, line_ends);
         for (int i = 0; i < rows_above; ++i) { // what the program wrote before
             term->write("salida");
             term->move(cursor_move::next_row, 0);
@@ -163,6 +163,14 @@ class Display : public ::testing::Test {
 
     std::string prompt_;
     int prompt_cells_ = 0;
+    testing::line_end line_ends = testing::line_end::keeps_the_mark; // for the next start
+    static constexpr testing::line_end every_line_end[] = {testing::line_end::keeps_the_mark,
+                                                           testing::line_end::clears_the_mark};
+    static const char* name_of(testing::line_end e)
+    {
+        return e == testing::line_end::keeps_the_mark ? "a line end keeps the mark (xterm, VTE)"
+                                                      : "a line end clears it (kitty)";
+    }
 
     testing::locale_guard locale{"C.UTF-8"};
     std::unique_ptr<screen> term;
@@ -241,50 +249,110 @@ const enter_case enter_cases[] = {
 
 TEST_F(Display, EnterOnAnUpperRowLeavesTheLineWhole)
 {
-    for (kind k : {reflows_keeping_the_cell, reflows_keeping_the_row}) {
-        for (const enter_case& c : enter_cases) {
-            SCOPED_TRACE(std::string(name_of(k)) + ", " + c.name);
-            start(20, "Elemento 1: ", 12);
-            type(c.line);
-            for (int i = 0; i < c.lefts; ++i)
-                key(key_kind::left);
-            display_finish(d, ed, sink);
-            auto [row, col] = term->cursor();
-            EXPECT_EQ(col, 0);
-            EXPECT_EQ(row, (12 + static_cast<int>(c.line.size()) - 1) / 20 + 1);
-            term->write("Elemento 2: ");
-            if (k == reflows_keeping_the_cell)
-                term->resize(80);
-            else
-                term->resize_keeping_the_cursor_row(80);
-            std::vector<std::string> rows = term->rows();
-            auto first =
-                std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return !r.empty(); });
-            ASSERT_GE(rows.end() - first, 2);
-            EXPECT_EQ(first[0], "Elemento 1: " + c.line);
-            EXPECT_EQ(first[1], "Elemento 2:");
+    for (testing::line_end e : every_line_end) {
+        for (kind k : {reflows_keeping_the_cell, reflows_keeping_the_row}) {
+            for (const enter_case& c : enter_cases) {
+                SCOPED_TRACE(std::string(name_of(e)) + ", " + name_of(k) + ", " + c.name);
+                line_ends = e;
+                start(20, "Elemento 1: ", 12);
+                type(c.line);
+                for (int i = 0; i < c.lefts; ++i)
+                    key(key_kind::left);
+                display_finish(d, ed, sink);
+                auto [row, col] = term->cursor();
+                EXPECT_EQ(col, 0);
+                EXPECT_EQ(row, (12 + static_cast<int>(c.line.size()) - 1) / 20 + 1);
+                EXPECT_FALSE(term->wrapped(row - 1));
+                term->write("Elemento 2: ");
+                if (k == reflows_keeping_the_cell)
+                    term->resize(80);
+                else
+                    term->resize_keeping_the_cursor_row(80);
+                std::vector<std::string> rows = term->rows();
+                auto first =
+                    std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return !r.empty(); });
+                ASSERT_GE(rows.end() - first, 2);
+                EXPECT_EQ(first[0], "Elemento 1: " + c.line);
+                EXPECT_EQ(first[1], "Elemento 2:");
+            }
         }
     }
 }
 
 // The line ends at the right margin: while it is edited, the cursor stands
-// on the next row, which the drawing made the wrapped row's continuation;
-// Enter must end the line there all the same, or the terminal's next line
-// is joined to it on a reflow.
+// on the next row, which the drawing made the wrapped row's continuation.
+// Enter must end the line there all the same, on a terminal whose line end
+// keeps the row's mark as on one whose line end takes it away, or the next
+// line is joined to the entered one, in a copy and on a reflow. The line's
+// last character is written again for that, whatever it is, and shows as it
+// did; for an empty line, the prompt.
+struct margin_case {
+    const char* name;
+    int width;
+    std::string prompt;
+    std::vector<std::string> keys; // each a key of one character
+    int erased;                    // keys Backspace after them
+    int rows;                      // the line's, or those the window shows last
+    int height;                    // the window's, 0 for none
+};
+
+const std::string element_prompt = "Elemento 1: ";
+const std::string length_prompt = "Ingrese el tama\xc3\xb1o que tendr\xc3\xa1n los vectores:   "; // 46 cells
+
+const margin_case margin_cases[] = {
+    {"a row", 20, element_prompt, {"12345678"}, 0, 1, 0},
+    {"12 cells and 148 characters at 80", 80, element_prompt, {std::string(148, '1')}, 0, 2, 0},
+    {"a wide character last", 20, element_prompt, {"123456", "\xe6\x97\xa5"}, 0, 1, 0},
+    {"an accent on the last character", 20, element_prompt, {"1234567e", "\xcc\x81"}, 0, 1, 0},
+    {"an accent on the one before it", 20, element_prompt, {"123456e", "\xcc\x81", "7"}, 0, 1, 0},
+    {"taller than the window", 20, element_prompt, {std::string(48, '6')}, 0, 2, 3},
+    {"emptied behind a prompt that fills its row", 46, length_prompt, {"5"}, 1, 1, 0},
+};
+
 TEST_F(Display, EnterAtTheMarginEndsTheLine)
 {
-    for (kind k : {reflows_keeping_the_cell, reflows_keeping_the_row}) {
-        SCOPED_TRACE(name_of(k));
-        start(20, "Elemento 1: ", 12);
-        type("12345678");
-        display_finish(d, ed, sink);
-        EXPECT_EQ(term->cursor(), std::make_pair(1, 0));
-        term->write("Elemento 2: ");
-        if (k == reflows_keeping_the_cell)
-            term->resize(80);
-        else
-            term->resize_keeping_the_cursor_row(80);
-        EXPECT_EQ(term->rows(), (std::vector<std::string>{"Elemento 1: 12345678", "Elemento 2:"}));
+    for (testing::line_end e : every_line_end) {
+        for (kind k : every_kind) {
+            for (const margin_case& c : margin_cases) {
+                SCOPED_TRACE(std::string(name_of(e)) + ", " + name_of(k) + ", " + c.name);
+                line_ends = e;
+                start(c.width, c.prompt, c.prompt == element_prompt ? 12 : 46, c.height);
+                for (const std::string& keys : c.keys) // ASCII a byte a key, any other character whole
+                    if (static_cast<unsigned char>(keys[0]) < 0x80)
+                        type(keys);
+                    else
+                        key(key_kind::character, keys);
+                for (int i = 0; i < c.erased; ++i)
+                    key(key_kind::control, "\x7f");
+                display_finish(d, ed, sink);
+                std::string line = c.prompt + (c.erased > 0 ? "" : std::string(ed.line, ed.len));
+                if (c.height > 0) // the rows the window showed last
+                    line = line.substr(line.size() - static_cast<std::size_t>(c.rows * c.width));
+                line.erase(line.find_last_not_of(' ') + 1);
+                auto [row, col] = term->cursor();
+                EXPECT_EQ(col, 0);
+                ASSERT_GE(row, c.rows);
+                std::vector<std::string> rows = term->rows();
+                std::string shown;
+                for (int r = row - c.rows; r < row; ++r)
+                    shown += rows[static_cast<std::size_t>(r)];
+                EXPECT_EQ(shown, line);
+                EXPECT_FALSE(term->wrapped(row - 1)) << "the line's last row goes on in the next";
+                if (k == keeps_its_rows)
+                    continue; // a copy would join them: the mark says it all
+                term->write("Elemento 2: ");
+                if (k == reflows_keeping_the_cell)
+                    term->resize(3 * c.width);
+                else
+                    term->resize_keeping_the_cursor_row(3 * c.width);
+                rows = term->rows();
+                auto first =
+                    std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return !r.empty(); });
+                ASSERT_GE(rows.end() - first, 2);
+                EXPECT_EQ(first[0], line);
+                EXPECT_EQ(first[1], "Elemento 2:");
+            }
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 // A terminal's screen for the tests, the way real ones keep it: rows of
 // cells, the wrap pending at the right margin, wide and zero-width
 // characters, the rows that wrapped told from the rows a line end ended, a
-// window of some height over them, and the three ways terminals take a
-// resize.
+// window of some height over them, the three ways terminals take a resize,
+// and the two ways they take a line end on a row that wrapped.
 #pragma once
 
 #include "console/cursor_move.h"
@@ -15,6 +15,16 @@
 
 namespace vectores::testing {
 
+// What a line end does to a row marked as going on in the next one. Of the
+// terminals measured, kitty alone takes the mark away; xterm, VTE,
+// rxvt-unicode, st, alacritty, zutty, mlterm and GNU screen keep it, and a
+// reflow or a copy then joins the next row to the row. Erasing the row's last
+// cell and writing it again took the mark away in the seven of them measured
+// so (mlterm was not); here erasing a row to its end, from any column, does.
+// (tmux keeps the mark too, and takes it away when the row below is erased
+// from its start instead.)
+enum class line_end { keeps_the_mark, clears_the_mark };
+
 // A terminal's screen, the way xterm and tmux keep it: rows of cells, and a
 // cursor that, after writing the last column, waits there until the next
 // character wraps it.
@@ -22,7 +32,10 @@ class screen {
   public:
     // With a height, the window: the cursor never leaves its rows, and a row
     // written below the last one scrolls the rows above into the history.
-    explicit screen(int width, int height = 0) : width_(width), height_(height) {}
+    explicit screen(int width, int height = 0, line_end end = line_end::keeps_the_mark)
+        : width_(width), height_(height), end_(end)
+    {
+    }
 
     // A byte that is no character shows as U+FFFD, and a control character
     // as itself in a cell: neither is what a drawing should send. A wide
@@ -66,9 +79,10 @@ class screen {
         case cursor_move::row_start:
             col_ = 0;
             break;
-        case cursor_move::next_row: // a line end: kitty and VTE keep it, as a row that wraps no more
+        case cursor_move::next_row: // a line end, which a terminal that reflows keeps
             cell(row_, 0);
-            wrapped_[static_cast<std::size_t>(row_)] = false;
+            if (end_ == line_end::clears_the_mark)
+                wrapped_[static_cast<std::size_t>(row_)] = false;
             col_ = 0;
             ++row_;
             scroll();
@@ -76,6 +90,7 @@ class screen {
         case cursor_move::erase_right:
             for (int c = col_; c < width_; ++c)
                 cell(row_, c) = " ";
+            wrapped_[static_cast<std::size_t>(row_)] = false;
             break;
         case cursor_move::erase_below:
             for (int c = col_; c < width_; ++c)
@@ -342,6 +357,7 @@ class screen {
 
     int width_;
     int height_ = 0, top_ = 0; // the window's rows, and the first of them
+    line_end end_;
     int row_ = 0, col_ = 0;
     bool pending_ = false;
     std::vector<std::vector<std::string>> cells_;

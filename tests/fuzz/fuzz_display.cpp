@@ -3,11 +3,12 @@
 // characters), prompts that wrap, widths of 1 to 200 and windows down to one
 // row, resizes of the width, of the height and bursts of them, and Enter, on
 // the model terminal of the unit tests in each of its ways of taking a
-// resize and a line end. After every step the screen (through its window)
-// must show the prompt and the line as a plain renderer of cells lays them
-// out, the part of a line taller than the window around the cursor, nothing
-// below, and the cursor where the line says; and no format character is ever
-// sent to it.
+// resize and a line end; the prompt written again by the program's own
+// screen, its bytes taken by the model. After every step the screen (through
+// its window) must show the prompt and the line as a plain renderer of cells
+// lays them out, the part of a line taller than the window around the
+// cursor, nothing below, and the cursor where the line says; and no format
+// character is ever sent to it.
 //
 // One fault of the display is known and left out of the check unless built
 // with FUZZ_DISPLAY_KNOWN_FAULTS (a unit test holds it, switched off): a
@@ -15,6 +16,8 @@
 // drawn again.
 #include "console/line_display.h"
 #include "console/line_editor.h"
+#include "console/output.h"
+#include "console/screen.h"
 #include "model_screen.h"
 
 #include <algorithm>
@@ -25,6 +28,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -266,14 +271,35 @@ bool resize_height(screen& term, kind k, int height, int width)
     return last >= top + height;
 }
 
+// The program's output, into a file in memory, and its screen, with ANSI's
+// sequences: the prompt is written again as the editor has it written, and
+// the model terminal takes the bytes.
+int out_fd = -1;
+output_state out;
+screen_state shown_on;
+off_t fed = 0; // what the model terminal has taken of the output
+
+// A new prompt, kept by the output as the current line's; the model
+// terminal has it written already.
+void prompt_kept()
+{
+    output_line_ended_by_user(out);
+    put(out, prompt_text);
+    output_edit_begins(out);
+    fed = lseek(out_fd, 0, SEEK_CUR);
+}
+
 // The prompt written again, the line started and drawn, as the editor does
 // after a resize that asks for it and after a resume.
 void draw_again(screen& term, line_display& d, display_sink& sink, int width, int height)
 {
-    term.move(cursor_move::row_start, 0);
-    term.move(cursor_move::erase_below, 0);
-    term.write(prompt_text);
-    display_start(d, width, static_cast<int>(prompt_text.size()), height);
+    display_start(d, width, screen_write_line_again(shown_on, out), height);
+    flush(out);
+    std::string bytes;
+    char buf[4096];
+    for (ssize_t r = 0; (r = pread(out_fd, buf, sizeof buf, fed)) > 0; fed += r)
+        bytes.append(buf, static_cast<std::size_t>(r));
+    term.feed(bytes);
     display_draw(d, editor, sink);
 }
 
@@ -309,6 +335,11 @@ int width_for_the_line(int width)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    out_fd = memfd_create("display", MFD_CLOEXEC);
+    output_open(out, out_fd, true);
+    output_track_columns(out, true);
+    shown_on.terminal = true;
+    shown_on.told = screen_state::by_ansi;
     return 0;
 }
 
@@ -329,7 +360,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     editor_start(editor);
     line_display d;
     screen term(width, height, end);
+    if (ftruncate(out_fd, 0) != 0 || lseek(out_fd, 0, SEEK_SET) != 0)
+        __builtin_trap();
     term.write(prompt_text);
+    prompt_kept();
     display_start(d, width, prompt, height);
     display_sink sink = screen::sink_for(term);
     sink.text = write_checked;
@@ -409,6 +443,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             editor_remember(editor);
             editor_start(editor);
             term.write(prompt_text);
+            prompt_kept();
             display_start(d, width, prompt, height);
             cut = false;
         }

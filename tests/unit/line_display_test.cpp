@@ -1,8 +1,11 @@
 // Drawing the edited line, checked on a small terminal of our own that does
 // what real ones do with each step: wrapping at the right margin with the
 // wrap pending, wide characters taking two cells, rows reflowed to a new
-// width. Each case types at a prompt and looks at the rows and the cursor.
+// width. Each case types at a prompt and looks at the rows and the cursor;
+// the prompt written again after a resize is the program's own screen's.
 #include "console/line_display.h"
+#include "console/output.h"
+#include "console/screen.h"
 #include "locale_guard.h"
 #include "model_screen.h"
 
@@ -12,6 +15,8 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vectores {
@@ -22,10 +27,32 @@ using testing::screen;
 // A prompt on the screen, and the editor and display behind it.
 class Display : public ::testing::Test {
   protected:
+    // The program's output, into a file in memory, and its screen, with
+    // ANSI's sequences: the line is written again as the editor has it
+    // written, and the model terminal takes the bytes.
+    Display() : out_fd(memfd_create("display", MFD_CLOEXEC))
+    {
+        output_open(out, out_fd, true);
+        output_track_columns(out, true);
+        shown_on.terminal = true;
+        shown_on.told = screen_state::by_ansi;
+    }
+    ~Display() override
+    {
+        output_close(out);
+        close(out_fd);
+    }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
     // With a height, on a window of that many rows, where the display may
     // write the prompt again.
     void start(int width, const std::string& prompt, int prompt_cells, int height = 0, int rows_above = 0)
     {
+        output_line_ended_by_user(out);
+        put(out, prompt);
+        output_edit_begins(out); // the prompt kept, for the line written again
+        fed = lseek(out_fd, 0, SEEK_END);
         prompt_ = prompt;
         prompt_cells_ = prompt_cells;
         term = std::make_unique<screen>(width, height, line_ends);
@@ -101,12 +128,21 @@ class Display : public ::testing::Test {
         }
         if (!display_resized(d, ed, width, height, narrowest, widest))
             return false;
-        term->move(cursor_move::row_start, 0);
-        term->move(cursor_move::erase_below, 0);
-        term->write(prompt_);
-        display_start(d, width, prompt_cells_, height);
+        write_line_again(width, height);
         display_draw(d, ed, sink);
         return true;
+    }
+    // What the editor does after a resize or a stop, before it draws: the
+    // prompt written again at the start of the cursor's row.
+    void write_line_again(int width, int height = 0)
+    {
+        display_start(d, width, screen_write_line_again(shown_on, out), height);
+        flush(out);
+        std::string bytes;
+        char buf[4096];
+        for (ssize_t r = 0; (r = pread(out_fd, buf, sizeof buf, fed)) > 0; fed += r)
+            bytes.append(buf, static_cast<std::size_t>(r));
+        term->feed(bytes);
     }
     // How many rows start with the prompt.
     int prompts_shown() const
@@ -124,10 +160,7 @@ class Display : public ::testing::Test {
             term->resize_keeping_the_cursor_row(width);
         else
             term->resize_keeping_rows(width);
-        term->move(cursor_move::row_start, 0);
-        term->move(cursor_move::erase_below, 0);
-        term->write(prompt_);
-        display_start(d, width, prompt_cells_);
+        write_line_again(width);
         display_draw(d, ed, sink);
     }
     // From the last row where the prompt starts: these rows and nothing
@@ -160,6 +193,11 @@ class Display : public ::testing::Test {
         EXPECT_EQ(term->window_cursor(),
                   std::make_pair(cursor.first + static_cast<int>(at - 1), cursor.second));
     }
+
+    int out_fd;
+    output_state out;
+    screen_state shown_on;
+    off_t fed = 0; // what the model terminal has taken of the output
 
     std::string prompt_;
     int prompt_cells_ = 0;

@@ -60,6 +60,58 @@ class screen {
         }
     }
 
+    // Bytes as a terminal takes them: text, and the sequences that the
+    // program's screen writes with ANSI's moves (carriage return, line feed,
+    // ESC [ n A, B, C or D, ESC [ K, ESC [ J); ESC [ m changes nothing here.
+    void feed(const std::string& bytes)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            char b = bytes[i];
+            if (b != '\r' && b != '\n' && b != '\033') {
+                text += b;
+                continue;
+            }
+            write(text);
+            text.clear();
+            if (b == '\r') {
+                move(cursor_move::row_start, 0);
+            } else if (b == '\n') {
+                line_feed();
+            } else if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                std::size_t at = i + 2;
+                int n = 0;
+                while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9')
+                    n = n * 10 + (bytes[at++] - '0');
+                n = std::max(n, 1);
+                switch (at < bytes.size() ? bytes[at] : '\0') {
+                case 'A':
+                    move(cursor_move::up, n);
+                    break;
+                case 'B':
+                    move(cursor_move::down, n);
+                    break;
+                case 'C':
+                    move(cursor_move::right, n);
+                    break;
+                case 'D':
+                    move(cursor_move::left, n);
+                    break;
+                case 'K':
+                    move(cursor_move::erase_right, 0);
+                    break;
+                case 'J':
+                    move(cursor_move::erase_below, 0);
+                    break;
+                default: // ESC [ m
+                    break;
+                }
+                i = at;
+            }
+        }
+        write(text);
+    }
+
     void move(cursor_move how, int n)
     {
         pending_ = false;
@@ -80,12 +132,8 @@ class screen {
             col_ = 0;
             break;
         case cursor_move::next_row: // a line end, which a terminal that reflows keeps
-            cell(row_, 0);
-            if (end_ == line_end::clears_the_mark)
-                wrapped_[static_cast<std::size_t>(row_)] = false;
             col_ = 0;
-            ++row_;
-            scroll();
+            line_feed();
             break;
         case cursor_move::erase_right:
             for (int c = col_; c < width_; ++c)
@@ -302,6 +350,16 @@ class screen {
             wrapped_.resize(rows);
             wrapped_.back() = false;
         }
+    }
+
+    void line_feed()
+    {
+        pending_ = false;
+        cell(row_, 0);
+        if (end_ == line_end::clears_the_mark)
+            wrapped_[static_cast<std::size_t>(row_)] = false;
+        ++row_;
+        scroll();
     }
 
     // A character of no width goes with the one before it, in its cell. At a

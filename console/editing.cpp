@@ -78,6 +78,17 @@ void write_screen_again(const editing_parts& parts)
     }
 }
 
+// After a resize or a stop: the prompt written again at the start of the
+// cursor's row, for the line to be drawn behind it at the terminal's size
+// now. That row ended first from the one above where the terminal may have
+// joined them: an old copy of the line above, joined to the line, would be
+// fused with it by the next reflow.
+void write_line_again(const editing_parts& parts, line_display& d, const struct winsize& size)
+{
+    int joined = display_row_may_be_joined(d, size.ws_col) ? size.ws_col : 0;
+    display_start(d, size.ws_col, screen_write_line_again(parts.screen, parts.output, joined), size.ws_row);
+}
+
 } // namespace
 
 void editing_open(const editing_parts& parts, bool utf8)
@@ -118,7 +129,7 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
             int narrowest = 0, widest = 0;
             widths_seen(narrowest, widest);
             if (display_resized(d, ed, size.ws_col, size.ws_row, narrowest, widest)) {
-                display_start(d, size.ws_col, screen_write_line_again(parts.screen, o), size.ws_row);
+                write_line_again(parts, d, size);
                 stale = true;
             }
         } else if (got == key_event::resumed) {
@@ -126,7 +137,7 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
             // user may have changed the terminal's keys while stopped.
             editor_use_keys(ed, keys_of_the_user());
             size = terminal_size(o);
-            display_start(d, size.ws_col, screen_write_line_again(parts.screen, o), size.ws_row);
+            write_line_again(parts, d, size);
             stale = true;
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);

@@ -101,6 +101,15 @@ int cell_of(const line_display& d, const line_editor& ed, std::size_t at)
 
 } // namespace
 
+// A terminal that keeps its rows leaves the cursor on its row; one that
+// reflows them keeps it after the same cell, which is on a later row than
+// the first when the rows are now narrower than that.
+bool display_row_may_be_joined(const line_display& d, int width)
+{
+    int cells_before = d.col + (d.pending ? 1 : 0); // on the line's first row
+    return d.row > 0 || cells_before > (width > 0 ? width : 80);
+}
+
 void display_start(line_display& d, int width, int prompt, int height)
 {
     d.width = width > 0 ? width : 80;

@@ -41,10 +41,20 @@ struct line_display {
 // with the cursor right behind it. Also after a resize, or after the program
 // was stopped and resumed, once the prompt has been written again at the
 // start of the cursor's row with everything below it erased, on a terminal
-// `width` cells wide: nothing of the line is drawn any more then. No terminal
-// is trusted to have reflowed its rows, or to have kept the cursor with its
-// cell: rows above may still show an old copy, never the line's place.
+// `width` cells wide, that row first ended from the one above where the
+// terminal may have joined the two (display_row_may_be_joined): nothing of
+// the line is drawn any more then. No terminal is trusted to have reflowed
+// its rows, or to have kept the cursor with its cell: rows above may still
+// show an old copy, never the line's place, and never joined to it.
 void display_start(line_display& d, int width, int prompt, int height = 0);
+
+// Before the line is written again on a terminal now `width` cells wide
+// (after a resize, or a stop): whether the terminal may have made the
+// cursor's row the continuation of the one above, which holds an old copy
+// of the line. It may where the cursor stands below the line's first row,
+// where a terminal that keeps its rows leaves it, or where a terminal that
+// reflows them puts it at the new width.
+bool display_row_may_be_joined(const line_display& d, int width);
 
 // Draws the whole line afresh and puts the cursor at ed.cursor.
 void display_draw(line_display& d, const line_editor& ed, display_sink& sink);

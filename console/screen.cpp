@@ -18,22 +18,23 @@ bool dumb_terminal()
     return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
 
-enum : int { left, right, up, down, erase, erase_below, plain };
+enum : int { left, right, up, down, erase, erase_below, plain, save, restore };
 
 // The entry's moves by n cells or rows, left, right and up, and its single
 // steps.
 const sequence moves_by_n[] = {sequence::left_by, sequence::right_by, sequence::up_by, sequence::down_by};
-const sequence single[] = {sequence::left,          sequence::right,       sequence::up,
-                           sequence::down,          sequence::erase_right, sequence::erase_below,
-                           sequence::attributes_off};
+const sequence single[] = {sequence::left,           sequence::right,         sequence::up,
+                           sequence::down,           sequence::erase_right,   sequence::erase_below,
+                           sequence::attributes_off, sequence::save_position, sequence::restore_position};
 
 // The moves the line editor draws with: the entry's, when it has a way to
-// move each way and to erase to the end of the row. Its way to turn the
-// attributes off with them, for what the editor writes again.
+// move each way and to erase to the end of the row. With them, for what the
+// editor writes again, its ways to turn the attributes off and to keep the
+// cursor's place.
 void look_up_moves(screen_state& s)
 {
     const terminfo_state& ti = s.terminfo;
-    for (int i = left; i <= plain; ++i) {
+    for (int i = left; i <= restore; ++i) {
         s.step_len[i] = terminfo_sequence(ti, single[i], 0, s.step[i], sizeof s.step[i]);
         s.step_afresh[i] = s.step_len[i] == 0 && terminfo_has(ti, single[i]);
     }
@@ -73,18 +74,45 @@ void put_step(screen_state& s, output_state& o, int which)
         write_afresh(s, o, single[which], 0);
 }
 
-// ANSI moves by n itself; only erasing and the attributes off are kept as
-// sequences.
+// ANSI moves by n itself; only erasing, the attributes off and the cursor's
+// place are kept as sequences.
 void ansi_moves(screen_state& s)
 {
-    static const char erase_right[] = "\033[K", erase_down[] = "\033[J", attributes_off[] = "\033[m";
-    std::memcpy(s.step[erase], erase_right, sizeof erase_right - 1);
-    s.step_len[erase] = sizeof erase_right - 1;
-    std::memcpy(s.step[erase_below], erase_down, sizeof erase_down - 1);
-    s.step_len[erase_below] = sizeof erase_down - 1;
-    std::memcpy(s.step[plain], attributes_off, sizeof attributes_off - 1);
-    s.step_len[plain] = sizeof attributes_off - 1;
+    // From erase on: erase right, erase below, attributes off, save, restore.
+    static constexpr std::string_view kept[] = {"\033[K", "\033[J", "\033[m", "\0337", "\0338"};
+    for (int i = erase; i <= restore; ++i) {
+        std::memcpy(s.step[i], kept[i - erase].data(), kept[i - erase].size());
+        s.step_len[i] = kept[i - erase].size();
+    }
     s.can_move = true;
+}
+
+// The row above the cursor's, `width` cells wide, ended, the cursor standing
+// at the start of its row. A row marked as going on in the next one loses
+// the mark when its last cell is erased and written again; what was in that
+// cell, an old copy's, is not known: a blank is written. The cursor goes back
+// by the terminal's own memory of its place, which holds where a move up
+// could not be made (the cursor on the window's first row, the row above
+// gone into the history, and out of reach): the row's own last cell had the
+// blank then, and is erased with the rest. Out of line, and its moves made
+// from one place, so that the editor's moves stay where they are inlined: a
+// resize and a stop are rare.
+[[gnu::noinline]] void end_the_row_above(screen_state& s, output_state& o, int width)
+{
+    auto has = [&s](int which) { return s.step_len[which] > 0 || s.step_afresh[which]; };
+    if (!has(save) || !has(restore))
+        return;
+    struct move {
+        cursor_move how;
+        int n;
+    };
+    const move to_its_last_cell[] = {
+        {cursor_move::up, 1}, {cursor_move::right, width - 1}, {cursor_move::erase_right, 0}};
+    put_step(s, o, save);
+    for (move m : to_its_last_cell)
+        screen_move(s, o, m.how, m.n);
+    put_control(o, " ", 1);
+    put_step(s, o, restore);
 }
 
 } // namespace
@@ -236,12 +264,14 @@ void screen_attributes_off(screen_state& s, output_state& o)
 
 // The attributes off before the erase: a terminal may erase in the colour of
 // the moment.
-int screen_write_line_again(screen_state& s, output_state& o)
+int screen_write_line_again(screen_state& s, output_state& o, int joined_width)
 {
     const char* bytes = nullptr;
     std::size_t len = 0;
     screen_attributes_off(s, o);
     screen_move(s, o, cursor_move::row_start, 0);
+    if (joined_width > 0)
+        end_the_row_above(s, o, joined_width);
     screen_move(s, o, cursor_move::erase_below, 0);
     const line_record& line = output_line(o);
     if (!record_line(line, bytes, len))

@@ -18,16 +18,18 @@ struct screen_state {
     char clear[64];
     bool clear_padded = false; // the entry's clear has padding, or is longer: written afresh each time
     // The cursor's moves, one cell or row each, erasing to the end of the
-    // row, and turning the attributes off. With an entry: its own, and its
-    // moves by n where it has them (otherwise the single move, n times).
-    // Without one: ANSI. A sequence the entry pads is kept by name only, and
-    // written afresh each time.
+    // row, turning the attributes off, and keeping the cursor's place and
+    // going back to it. With an entry: its own, and its moves by n where it
+    // has them (otherwise the single move, n times). Without one: ANSI. A
+    // sequence the entry pads is kept by name only, and written afresh each
+    // time.
     bool moves_looked_up = false;
     bool can_move = false;
-    bool by_n[4] = {};            // left, right, up, down: the entry can move by n
-    std::size_t step_len[7] = {}; // left, right, up, down, erase right, erase below, attributes off
-    bool step_afresh[7] = {};     // the entry has it, padded: written afresh
-    char step[7][16];
+    bool by_n[4] = {}; // left, right, up, down: the entry can move by n
+    // left, right, up, down, erase right, erase below, attributes off, save and restore the cursor
+    std::size_t step_len[9] = {};
+    bool step_afresh[9] = {}; // the entry has it, padded: written afresh
+    char step[9][16];
     terminfo_state terminfo; // the entry the sequences come from
 };
 
@@ -76,8 +78,12 @@ void screen_attributes_off(screen_state& s, output_state& o);
 // The current line written again, from the start of the cursor's row, with
 // the attributes off and that row and everything below it erased first (or
 // that row alone, where the terminal cannot erase below): after a stop or a
-// resize, the prompt as the output kept it. The cells it takes, or 0 when it
-// was too long to keep and is not written.
-int screen_write_line_again(screen_state& s, output_state& o);
+// resize, the prompt as the output kept it. With joined_width, the terminal
+// (that many cells wide) may have made the cursor's row the continuation of
+// the one above: where it can keep the cursor's place and go back to it,
+// that row is ended first, its last cell erased and a blank written there,
+// so that what is above is no part of the line's. The cells the line takes,
+// or 0 when it was too long to keep and is not written.
+int screen_write_line_again(screen_state& s, output_state& o, int joined_width = 0);
 
 } // namespace vectores

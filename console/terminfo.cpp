@@ -85,6 +85,10 @@ const char* in_entry(const terminfo_state& ti, sequence which)
         return key_left;
     case sequence::attributes_off:
         return exit_attribute_mode;
+    case sequence::save_position:
+        return save_cursor;
+    case sequence::restore_position:
+        return restore_cursor;
     }
     return nullptr;
 }

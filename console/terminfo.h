@@ -23,7 +23,8 @@ struct terminfo_state {
 // The capabilities the program uses. The _by ones move by a number of cells.
 // left_key is what the terminal sends for its Left key; attributes_off turns
 // off every attribute (reverse, bold, a colour) another program may have left
-// on.
+// on; save_position and restore_position keep where the cursor stands and
+// bring it back there.
 enum class sequence {
     clear,
     left,
@@ -37,7 +38,9 @@ enum class sequence {
     up_by,
     down_by,
     left_key,
-    attributes_off
+    attributes_off,
+    save_position,
+    restore_position
 };
 
 // Loads the library and sets up the entry that TERM names for the terminal

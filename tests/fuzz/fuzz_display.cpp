@@ -7,7 +7,8 @@
 // screen, its bytes taken by the model. After every step the screen (through
 // its window) must show the prompt and the line as a plain renderer of cells
 // lays them out, the part of a line taller than the window around the
-// cursor, nothing below, and the cursor where the line says; and no format
+// cursor, nothing below, no row above joined to the line's first where the
+// cursor could reach it, and the cursor where the line says; and no format
 // character is ever sent to it.
 //
 // One fault of the display is known and left out of the check unless built
@@ -157,6 +158,11 @@ std::string row_of(const laid_out& v, int r, int width, int prompt, bool no_prom
 
 std::string prompt_text;
 line_editor editor;
+// The line was written on the window's first row below a row the terminal
+// may have joined to it, which is in the history, out of the cursor's reach:
+// written again there, or shown in part in the window. The join may stand,
+// and come into the window later.
+bool join_out_of_reach = false;
 
 // The screen shows the prompt and the line, the cursor where the line says.
 // The screen's row that holds (or would hold) the line's first row.
@@ -210,6 +216,9 @@ int check_screen(const screen& term, int width)
         check(shown(first + r) == row_of(v, r, width, prompt, false));
     for (int r = first + n; r < static_cast<int>(rows.size()); ++r)
         check(rows[static_cast<std::size_t>(r)].empty()); // nothing below
+    // Nothing above is joined to the line, as far as the cursor reaches.
+    if (first > top && !join_out_of_reach)
+        check(!term.wrapped(first - 1));
     return first;
 }
 
@@ -293,7 +302,10 @@ void prompt_kept()
 // after a resize that asks for it and after a resume.
 void draw_again(screen& term, line_display& d, display_sink& sink, int width, int height)
 {
-    display_start(d, width, screen_write_line_again(shown_on, out), height);
+    int joined = display_row_may_be_joined(d, width) ? width : 0;
+    if (joined > 0)
+        join_out_of_reach = term.cursor().first > 0 && term.window_cursor().first == 0 && term.height() > 0;
+    display_start(d, width, screen_write_line_again(shown_on, out, joined), height);
     flush(out);
     std::string bytes;
     char buf[4096];
@@ -364,6 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     term.write(prompt_text);
     prompt_kept();
+    join_out_of_reach = false;
     display_start(d, width, prompt, height);
     display_sink sink = screen::sink_for(term);
     sink.text = write_checked;
@@ -444,11 +457,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             editor_start(editor);
             term.write(prompt_text);
             prompt_kept();
+            join_out_of_reach = false;
             display_start(d, width, prompt, height);
             cut = false;
         }
         if (e == edit::changed)
             display_draw(d, editor, sink);
+        join_out_of_reach = join_out_of_reach || d.top >= 0;
 #ifndef FUZZ_DISPLAY_KNOWN_FAULTS
         if (cut)
             continue;

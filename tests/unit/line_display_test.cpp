@@ -133,10 +133,12 @@ class Display : public ::testing::Test {
         return true;
     }
     // What the editor does after a resize or a stop, before it draws: the
-    // prompt written again at the start of the cursor's row.
+    // prompt written again at the start of the cursor's row, that row ended
+    // first where the terminal may have joined it to the one above.
     void write_line_again(int width, int height = 0)
     {
-        display_start(d, width, screen_write_line_again(shown_on, out), height);
+        int joined = display_row_may_be_joined(d, width) ? width : 0;
+        display_start(d, width, screen_write_line_again(shown_on, out, joined), height);
         flush(out);
         std::string bytes;
         char buf[4096];
@@ -657,6 +659,52 @@ TEST_F(Display, NarrowedStepByStepTheLineStaysWhole)
                 r.erase(r.find_last_not_of(' ') + 1);
             int at = 46 + 45; // after the 45th digit
             expect_from_prompt(rows, {at / width, at % width});
+        }
+    }
+}
+
+// A resize leaves an old copy of the line above the line written again; a
+// terminal that reflows keeps it joined to the prompt's row while the row
+// above goes on in the next, and its next reflow fuses the two. That row is
+// ended first wherever the terminal may have joined them: the cursor below
+// the line's first row, before the resize or after a reflow. With the
+// cursor at the line's end, and on its first row where a narrower width
+// reflows it onto the second, the prompt starts every row it shows on,
+// resize after resize. One cell of an old copy may go.
+TEST_F(Display, AnOldCopyAboveIsNeverJoinedToTheLineWrittenAgain)
+{
+    const std::string line = "123456789012345678901234567890"; // 42 cells behind the prompt
+    for (testing::line_end e : every_line_end) {
+        for (kind k : every_kind) {
+            for (int lefts : {0, 24}) {
+                SCOPED_TRACE(std::string(name_of(e)) + ", " + name_of(k) + ", " + std::to_string(lefts) +
+                             " left");
+                line_ends = e;
+                start(20, "Elemento 1: ", 12);
+                type(line);
+                for (int i = 0; i < lefts; ++i)
+                    key(key_kind::left);
+                for (int width : {15, 40, 25, 20}) {
+                    SCOPED_TRACE(width);
+                    resize(width, k);
+                    std::vector<std::string> rows = term->rows();
+                    int last = -1; // the row where the prompt starts last
+                    for (std::size_t r = 0; r < rows.size(); ++r) {
+                        std::size_t at = rows[r].find("Elemento");
+                        EXPECT_TRUE(at == std::string::npos || at == 0)
+                            << "fused in row " << r << ": " << rows[r];
+                        if (at == 0)
+                            last = static_cast<int>(r);
+                    }
+                    EXPECT_FALSE(term->wrapped(last - 1)) << "the row above the prompt goes on in its row";
+                    std::string all = "Elemento 1: " + line;
+                    std::vector<std::string> want;
+                    for (std::size_t i = 0; i < all.size(); i += static_cast<std::size_t>(width))
+                        want.push_back(all.substr(i, static_cast<std::size_t>(width)));
+                    int at = 42 - lefts;
+                    expect_from_prompt(want, {at / width, at % width});
+                }
+            }
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vectores::testing {
@@ -62,7 +64,8 @@ class screen {
 
     // Bytes as a terminal takes them: text, and the sequences that the
     // program's screen writes with ANSI's moves (carriage return, line feed,
-    // ESC [ n A, B, C or D, ESC [ K, ESC [ J); ESC [ m changes nothing here.
+    // ESC [ n A, B, C or D, ESC [ K, ESC [ J, and ESC 7 and ESC 8, which keep
+    // the cursor's place and bring it back); ESC [ m changes nothing here.
     void feed(const std::string& bytes)
     {
         std::string text;
@@ -78,6 +81,12 @@ class screen {
                 move(cursor_move::row_start, 0);
             } else if (b == '\n') {
                 line_feed();
+            } else if (i + 1 < bytes.size() && (bytes[i + 1] == '7' || bytes[i + 1] == '8')) {
+                if (bytes[++i] == '7')
+                    saved_ = {row_, col_};
+                else
+                    std::tie(row_, col_) = saved_;
+                pending_ = false;
             } else if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
                 std::size_t at = i + 2;
                 int n = 0;
@@ -418,6 +427,7 @@ class screen {
     line_end end_;
     int row_ = 0, col_ = 0;
     bool pending_ = false;
+    std::pair<int, int> saved_; // the cursor's place, kept by ESC 7
     std::vector<std::vector<std::string>> cells_;
     std::vector<bool> wrapped_; // the row went on in the next by wrapping, not by a line end
 };

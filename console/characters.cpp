@@ -85,12 +85,9 @@ bool printable(wchar_t code)
     return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0) && code != no_character;
 }
 
-bool format_character(char32_t code)
+bool format_character_in_table(char32_t code)
 {
-    // Below the soft hyphen there is none, and the soft hyphen is left out:
-    // most text never comes to the search.
-    constexpr char32_t soft_hyphen = 0xAD;
-    return code > soft_hyphen && in_ranges(format_ranges, code);
+    return in_ranges(format_ranges, code);
 }
 
 } // namespace vectores

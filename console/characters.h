@@ -47,7 +47,14 @@ bool printable(wchar_t code);
 // may let change how the text around it shows, as U+202E turns the rest of
 // the row around and U+200D joins two characters into one. The soft hyphen,
 // U+00AD, is none here: terminals draw it as a hyphen, in the one cell the C
-// library gives it, and it moves nothing around it.
-bool format_character(char32_t code);
+// library gives it, and it moves nothing around it. Below it there is none:
+// the line's every character is asked about at every drawing, and most text
+// never comes to the table.
+bool format_character_in_table(char32_t code);
+inline bool format_character(char32_t code)
+{
+    constexpr char32_t soft_hyphen = 0xAD;
+    return code > soft_hyphen && format_character_in_table(code);
+}
 
 } // namespace vectores

@@ -38,16 +38,24 @@ std::size_t previous_start(const line_editor& ed, std::size_t before)
 // or what stood between them erased. The cursor goes to that character's
 // end, where the line shows it: never inside it, where Backspace would
 // take half of it.
+[[gnu::noinline]] void off_a_character_joined(line_editor& ed)
+{
+    std::size_t at = previous_start(ed, ed.cursor);
+    std::size_t end = at + editor_character(ed, at).len;
+    if (end > ed.cursor)
+        ed.cursor = end;
+}
+
+// The check, apart and small, where every key typed comes: at the line's
+// end, and in UTF-8 before any byte that starts a character, the cursor
+// can stand inside none.
 void off_a_joined_character(line_editor& ed)
 {
     if (ed.cursor == 0 || ed.cursor == ed.len)
         return;
     if (ed.utf8 && !utf8_continuation(static_cast<unsigned char>(ed.line[ed.cursor])))
         return; // in UTF-8, only a continuation byte is ever inside a character
-    std::size_t at = previous_start(ed, ed.cursor);
-    std::size_t end = at + editor_character(ed, at).len;
-    if (end > ed.cursor)
-        ed.cursor = end;
+    off_a_character_joined(ed);
 }
 
 // Keeps the line as it is, for undo, before a key changes it: once for a

@@ -63,11 +63,13 @@ class fake_terminal {
   public:
     // The set-up: the editor on (the signal keys as keys), the shell that
     // puts its own settings back when a job stops (bash) or not (dash), the
-    // user's isig, signals ignored from the start, the first process of a
-    // PID namespace, a group no shell brings back.
+    // user's isig and signal keys (0: switched off), signals ignored from the
+    // start, the first process of a PID namespace, a group no shell brings
+    // back.
     bool editor = true;
     bool bash = true;
     bool isig = true;
+    unsigned char intr = 3, quit = 0x1C, susp = 0x1A;
     bool interrupt_ignored = false;
     bool stop_ignored = false;
     bool init = false;
@@ -86,7 +88,8 @@ class fake_terminal {
 
     // Typed (or, with the marks, pasted) bytes, which come in at once. The
     // signal keys are signals, as the terminal makes them, but while key
-    // mode has them as keys.
+    // mode has them as keys; a NUL never is one, being what a key switched
+    // off is set to.
     void type(const std::string& bytes, bool pasted = false)
     {
         if (gone_ || !fg_ || dead_)
@@ -98,7 +101,7 @@ class fake_terminal {
             return;
         }
         for (unsigned char b : bytes) {
-            int sig = b == 3 ? SIGINT : b == 0x1C ? SIGQUIT : b == 0x1A ? SIGTSTP : 0;
+            int sig = b == 0 ? 0 : b == intr ? SIGINT : b == quit ? SIGQUIT : b == susp ? SIGTSTP : 0;
             if (sig != 0 && isig && !(keys_on_ && editor)) {
                 discarded += input_.size();
                 input_.clear(); // the terminal throws away what is unread, and signals the group
@@ -351,7 +354,7 @@ class fake_terminal {
     {
         fake_terminal& t = of(self);
         t.entering(port_call::keys);
-        return {t.isig, 3, 0x1C, 0x1A};
+        return {t.isig, t.intr, t.quit, t.susp};
     }
 
     static woke wait(void* self, bool for_input, int timeout_ms)

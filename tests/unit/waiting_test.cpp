@@ -145,6 +145,40 @@ TEST(Waiting, WithIsigOffTheSignalKeysAreKeys)
     EXPECT_EQ(s.t.ended, 0);
 }
 
+// The interrupt is the user's own intr character (stty), and only as a key
+// of one byte: a NUL is none where intr is switched off (stty intr undef
+// sets it to NUL), and with intr on Esc, Up, which starts with an Esc, is
+// still the pause's key or the editor's, while Esc alone interrupts.
+TEST(Waiting, TheInterruptIsTheUsersOwnKeyAndOnlyAKeyOfOneByte)
+{
+    struct {
+        const char* name;
+        unsigned char intr;
+        std::string typed;
+        keys requests, got;
+        int ended;
+    } cases[] = {
+        {"NUL, intr switched off",
+         0,
+         std::string{'1', '2', '\0', '3'},
+         {"k", "k", "k", "k"},
+         {"key:1", "key:2", std::string("key:") + '\0', "key:3"},
+         0},
+        {"Up at a pause, intr on Esc", 0x1B, "\x1b[A", {"pause"}, {"pause"}, 0},
+        {"Up at a prompt, intr on Esc", 0x1B, "\x1b[A", {"k"}, {"key:\x1b"}, 0},
+        {"Esc alone, intr on Esc", 0x1B, "\x1b", {"k"}, {"gone"}, SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session s;
+        s.t.intr = c.intr;
+        s.at_wait[1] = [&c](fake_terminal& t) { t.type(c.typed); };
+        EXPECT_EQ(s.run(c.requests), c.got);
+        EXPECT_EQ(s.t.ended, c.ended);
+        EXPECT_EQ(s.t.broken, "");
+    }
+}
+
 TEST(Waiting, TheFirstProcessOfANamespaceEndsOnAnInterruptAndDoesNotStop)
 {
     session s;

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import ScreenError  # noqa: E402
-from program import LENGTH, from_the_prompt, wrapped  # noqa: E402
+from program import LENGTH, children, from_the_prompt, wrapped  # noqa: E402
 
 try:
     import pyte
@@ -310,6 +310,25 @@ def test_continued_job_takes_its_keys_at_once(program):
         finally:
             e.close()
     raise ScreenError(f"three times the terminal echoed the key before the program wrote its prompt again: {after!r}")
+
+
+def test_stop_from_outside_in_line_mode_keeps_the_line_typed(program):
+    """TERM=dumb, so the terminal's own line mode reads the length: 12 typed
+    and not yet ended when a SIGTSTP comes from outside. The handler that
+    stops the run throws none of it away: after fg, Enter gives the length
+    12, not an empty line."""
+    e = Emulated(program, term="dumb", jobs=True)
+    try:
+        e.pump(lambda: LENGTH.strip() in e.rows()[0], "the length prompt")
+        e.type(b"12")
+        e.pump(lambda: e.rows()[0] == LENGTH + "12", "12 echoed by the terminal")
+        os.kill(children(e.pid)[0], signal.SIGTSTP)
+        e.wait_until_stopped()
+        e.order("fg")
+        e.type(b"\r")
+        e.pump(lambda: any("vector 1--->" in line for line in e.rows()), "the length 12, typed before the stop")
+    finally:
+        e.close()
 
 
 if __name__ == "__main__":

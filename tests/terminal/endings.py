@@ -337,5 +337,32 @@ for _sig in DURING_A_PASTE:
         during_a_paste_test(_sig)
 
 
+# A fault of the program's own, while the editor has the terminal in key
+# mode: raised by the processor in the program's process, not sent (SEGV,
+# BUS, FPE, ILL), or by abort(). The handler puts the terminal back (under
+# dash, which puts back nothing of its own), and the run ends by the same
+# signal. A library preloaded into the program makes its read of the key
+# '!' fault so (terminal/fault_on_read.cpp).
+FAULTS = {"segv": signal.SIGSEGV, "bus": signal.SIGBUS, "fpe": signal.SIGFPE, "ill": signal.SIGILL,
+          "abrt": signal.SIGABRT}
+
+
+def fault_test(how, sig):
+    def test(program):
+        library = os.environ.get("FAULT_LIBRARY")
+        if not library:
+            raise ScreenError("no FAULT_LIBRARY to preload (tests/CMakeLists.txt names the one it builds)")
+        with Session(program) as s:
+            s.start("ulimit -c 0; ", launcher=f"env LD_PRELOAD={quoted(library)} FAULT_ON_READ={how} ")
+            at(s, "prompt")
+            s.term.type("!")
+            s.expect_ending(f"signal {int(sig)}")
+    return test
+
+
+for _how, _sig in FAULTS.items():
+    globals()[f"test_{_how}_raised_by_the_program_puts_the_terminal_back"] = fault_test(_how, _sig)
+
+
 if __name__ == "__main__":
     sys.exit(run_tests(globals()))

@@ -11,6 +11,7 @@ again ends by itself.
     signals.py PROGRAM NAME     runs one test against the built program
 """
 
+import contextlib
 import os
 import signal
 import sys
@@ -518,24 +519,51 @@ def test_orphaned_background_run_ends_by_itself(program):
             raise ScreenError(f"the orphaned run is still there, state {state_of(pid)}\n{s.term.dump()}")
 
 
+def parent_group_and_session(pid):
+    """The process's parent, group and session, as the kernel has them."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[1]), int(fields[2]), int(fields[3])
+
+
 # The terminal hangs up (its window closed) under a run that ignores SIGHUP,
 # waiting at its length prompt: the run ends by itself, with the editor and
-# in line mode (where the terminal is not in key mode at a prompt).
-def hung_up_test(term):
+# in line mode (where the terminal is not in key mode at a prompt). Its
+# group is orphaned once the interactive shell is gone; or, run as a group
+# of its own by a launcher in another group of the session that outlives the
+# hang-up and sees none of its stops, it is not: a stop there would last for
+# good. Either way the run must take the terminal for lost.
+def hung_up_test(term, kept=False):
     def test(program):
         with Session(program) as s:
             t = s.term
-            s.command(f"sh -c 'echo $$ > pid; trap \"\" HUP; {term}exec \"$V\"'", makes="pid")
-            pid = int(s.read("pid"))
+            if kept:
+                s.command(f"{term}\"$PY\" \"$L\" status --ignore HUP --outlive HUP --own-group \"$V\"")
+                pid = s.program_pid()
+            else:
+                s.command(f"sh -c 'echo $$ > pid; trap \"\" HUP; {term}exec \"$V\"'", makes="pid")
+                pid = int(s.read("pid"))
             t.wait_for(LENGTH.strip())
-            t._tmux("kill-server")
-            if not gone_within(pid):
-                raise ScreenError(f"the run on a hung-up terminal is still there, state {state_of(pid)}")
+            launcher, group, session = parent_group_and_session(pid)
+            if kept:
+                _, launchers, same = parent_group_and_session(launcher)
+                if group == launchers or session != same:
+                    raise ScreenError(f"the run is no group of its own beside the launcher: group {group}, the "
+                                      f"launcher's {launchers}, sessions {session} and {same}")
+            try:
+                t._tmux("kill-server")
+                if not gone_within(pid):
+                    raise ScreenError(f"the run on a hung-up terminal is still there, state {state_of(pid)}")
+            finally:  # a run that did not end is not left running
+                for left in (pid, launcher) if kept else (pid,):
+                    with contextlib.suppress(ProcessLookupError):
+                        os.kill(left, signal.SIGKILL)
     return test
 
 
 test_hung_up_run_ends_by_itself = hung_up_test("")
 test_hung_up_run_in_line_mode_ends_by_itself = hung_up_test("TERM=dumb ")
+test_hung_up_run_in_a_group_not_orphaned_ends_by_itself = hung_up_test("TERM=dumb ", kept=True)
 
 
 if __name__ == "__main__":

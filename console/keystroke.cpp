@@ -1,7 +1,10 @@
 // Which bytes make one keystroke. Escape sequences are CSI (ESC [ parameters
 // final), SS3 (ESC O x) and the Linux console's function keys (ESC [ [ x);
-// ESC and any other byte is Alt with that key. A lone ESC is told from the
-// start of a sequence only by time: the sequence's bytes follow at once.
+// ESC and any other byte but ESC is Alt with that key. An ESC always starts
+// a keystroke: whatever came before it is over, so that nothing swallows
+// the first byte of the sequence it begins (a paste's start mark above
+// all). A lone ESC is told from the start of a sequence only by time, or by
+// the ESC of the next one: the sequence's bytes follow at once.
 // Multi-byte characters follow the locale that main has set (mbrtowc), or
 // UTF-8, which needs no locale at all.
 #include "console/keystroke.h"
@@ -56,6 +59,8 @@ void note_parameter(keystroke& key, unsigned char byte)
 
 int keystroke_feed(keystroke& key, unsigned char byte)
 {
+    if (key.state != start && byte == 0x1B)
+        return -1;
     keep(key, byte);
     switch (key.state) {
     case start:

@@ -29,9 +29,10 @@ struct keystroke {
 // Takes the next byte of a keystroke. Returns 0 when the keystroke is
 // complete, or else how many milliseconds to wait for its next byte; when
 // none comes in that time, the keystroke is over all the same. Returns -1
-// when the keystroke was over before this byte, which is not part of it. An
-// escape sequence is over after 32 bytes, whatever follows: no run of bytes
-// makes one endless keystroke.
+// when the keystroke was over before this byte, which is not part of it: an
+// ESC is never part of a keystroke begun before it. An escape sequence is
+// over after 32 bytes, whatever follows: no run of bytes makes one endless
+// keystroke.
 int keystroke_feed(keystroke& key, unsigned char byte);
 
 // What a complete keystroke is.

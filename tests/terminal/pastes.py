@@ -22,6 +22,7 @@ from term import HEIGHT, ScreenError, quoted  # noqa: E402
 from program import (LENGTH, P1, P2, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, Shell, headings, union_screen,  # noqa: E402
                      intersection_screen, addition_screen, at_end, wrapped)
 from emulators import Emulated  # noqa: E402
+from driver import BRACKETS, start  # noqa: E402
 
 CUT = "(El texto pegado no cabe entero: se guardan sus líneas hasta 68 KiB y se descarta el resto.)"
 
@@ -224,6 +225,29 @@ def split_test(split, place):
 for _split in SPLITS:
     for _place in PLACES:
         globals()[f"test_paste_{_split}_at_the_{_place}"] = split_test(_split, _place)
+
+
+def at_the_length_prompt(program):
+    """The program on pyte's terminal, its length prompt up and key mode on,
+    so that what is sent from now on is read as keys."""
+    d = start("pyte", program)
+    d.wait_until(lambda: d.rows()[0] == LENGTH.rstrip() and in_key_mode(d), "the length prompt in key mode")
+    return d
+
+
+def test_escape_right_before_a_paste_leaves_the_paste_text(program):
+    """Esc typed right before a paste, in the same burst, is a key of its
+    own: the paste is still text, its Ctrl-U and Ctrl-C shown as '?', and the
+    run goes on (had the Esc taken the paste's start mark, the Ctrl-C would
+    have ended it)."""
+    with at_the_length_prompt(program) as d:
+        d.send(b"\x1b" + BRACKETS[0] + b"2\x15\x03" + BRACKETS[1])
+        line = LENGTH + "2??"
+        d.wait_for_screen([line], cursor=(len(line) + 1, 1))
+        d.holds(lambda: d.rows()[:2] == [line, ""], "the pasted line, with the run going on")
+        d.key("C-u")
+        d.text("1\n")
+        d.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
 
 
 # Up at the prompt asked again after a refusal offers the lines typed before

@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Keystroke, ::testing::Values(
 // Bytes that make more than one key, or no character: the keys they make,
 // each as its bytes and its kind. A byte that cuts a character short is
 // given back, to start the next key; what was cut short is no character.
+// So is an ESC, whatever it cuts short: it always starts a key.
 struct split_case {
     const char* name;
     std::string bytes;
@@ -145,7 +146,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeSplit, ::testing::Values(
     split_case{"utf8_cut_short_then_a_digit", "\xe2\x82" "5", true, {{"\xe2\x82", no_key}, {"5", character_key}}},
     split_case{"utf8_overlong_of_two_bytes", "\xc1\xb1", true, {{"\xc1", no_key}, {"\xb1", no_key}}},
     split_case{"utf8_lead_f8", "\xf8\x88\x80\x80", true,
-               {{"\xf8", no_key}, {"\x88", no_key}, {"\x80", no_key}, {"\x80", no_key}}}),
+               {{"\xf8", no_key}, {"\x88", no_key}, {"\x80", no_key}, {"\x80", no_key}}},
+    split_case{"escape_right_before_a_start_mark", "\x1b\x1b[200~", true,
+               {{"\x1b", no_key}, {"\x1b[200~", key_kind::paste_begin}}},
+    split_case{"alt_shift_o_right_before_a_start_mark", "\x1bO\x1b[200~", true,
+               {{"\x1bO", no_key}, {"\x1b[200~", key_kind::paste_begin}}},
+    split_case{"sequence_cut_short_by_an_escape", "\x1b[1;5\x1b[D", true,
+               {{"\x1b[1;5", no_key}, {"\x1b[D", key_kind::left}}}),
     [](const ::testing::TestParamInfo<split_case>& info) { return std::string(info.param.name); });
 // clang-format on
 

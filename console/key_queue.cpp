@@ -81,7 +81,8 @@ std::size_t end_mark_at(const key_queue& q, std::size_t at)
 
 // A paste that no end mark closed, given one at the end of the queue, as if
 // the terminal had sent it there; so is a cut paste whose start mark stayed.
-// The spare bytes have room for it.
+// The queue holds no more than it keeps here, so the spare bytes have room
+// for it.
 void end_paste_here(key_queue& q)
 {
     bool mark = !q.dropping || q.drop_keeps_mark;
@@ -155,7 +156,12 @@ bool walk_pastes(key_queue& q, bool& waited_out)
         }
         if (!waited_out || q.dropping)
             return false;
-        end_paste_here(q); // nothing more came: the paste is over, a part of a mark left as text
+        // Nothing more came: the paste is over, a part of a mark left as
+        // text. One with more of it queued than is kept is cut first: the
+        // end mark then goes where the cut made room.
+        if (q.queued >= q.kept)
+            cut_paste(q);
+        end_paste_here(q);
         q.mark_part = 0;
         waited_out = false;
     }

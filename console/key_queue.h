@@ -29,6 +29,12 @@ namespace vectores {
 // `spare` bytes are never filled by kept text: after a cut they take the
 // end mark, the keys behind it, and the dropped bytes as they are read, so
 // that a request that waits always has room for what it waits for.
+//
+// Whatever the order of the calls, and whatever they say of the waits, no
+// byte is written past the store (as long as no read brings more than the
+// room it was given): a paste that a wait ends while more of it is queued
+// than is kept is cut first, and the end mark put behind it goes where the
+// cut made room.
 struct key_queue {
     unsigned char* store = nullptr; // size bytes, given by its owner
     std::size_t size = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,15 @@ std::string wait_of(const queue_answer& a)
 class KeyQueue : public ::testing::TestWithParam<queue_case> {};
 
 // A small store, for pastes past it: it keeps 64 bytes of pasted text.
-constexpr std::size_t kept = 64, spare = least_spare;
+// Behind it, bytes that no call may write.
+constexpr std::size_t kept = 64, spare = least_spare, guard = 16;
 
 TEST_P(KeyQueue, TakesEachKeyByItsRules)
 {
-    unsigned char store[kept + spare];
+    unsigned char store[kept + spare + guard];
+    std::memset(store + kept + spare, 0xA5, guard);
     key_queue q;
-    key_queue_open(q, store, sizeof store, spare, true);
+    key_queue_open(q, store, kept + spare, spare, true);
     int n = 0;
     for (const step& s : GetParam().steps) {
         SCOPED_TRACE("step " + std::to_string(++n) + " '" + s.what + "'");
@@ -100,6 +103,8 @@ TEST_P(KeyQueue, TakesEachKeyByItsRules)
         default:
             FAIL() << "no such step";
         }
+        for (std::size_t i = kept + spare; i < sizeof store; ++i)
+            ASSERT_EQ(store[i], 0xA5) << "written past the store";
     }
 }
 
@@ -173,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyQueue, ::testing::Values(
                {{'f', paste_on + "9\r"}, {'n', "pasted:9"}, {'n', "pasted:\r"}, {'f', times("1\r", 40)},
                 {'p', "wait:1000"}, {'q', times("1\r", 32)}, {'f', "1\r" + paste_off + "k"}, {'p', "k"},
                 {'n', "pasted:1"}, {'q', "\r" + times("1\r", 31) + paste_off}}},
+    // A pause told on its first request that a wait ran out, with a paste
+    // the editor opened filling the store: no caller does so, but the rules
+    // hold for any order of calls. The paste is cut first, and its end mark
+    // goes behind the cut, within the store.
+    queue_case{"a_wait_said_to_a_pause_first_cuts_a_paste_that_fills_the_store",
+               {{'f', paste_on + "1\r"}, {'n', "pasted:1"}, {'n', "pasted:\r"}, {'r', "128"},
+                {'f', times("2\r", 64)}, {'P', "wait:-1"}, {'c', "cut"}, {'q', times("2\r", 32) + paste_off},
+                {'r', "58"}, {'f', "k"}, {'p', "k"}}},
     // Marks split across reads by a slow link.
     queue_case{"start_mark_split_after_its_escape",
                {{'f', "\x1b"}, {'p', "wait:150"}, {'f', "[200~3 4\r"}, {'p', "wait:1000"}, {'f', paste_off + "k"},

@@ -170,13 +170,13 @@ bool walk_pastes(key_queue& q, bool& waited_out)
 // How many bytes the character of pasted text at the front has: a whole
 // character of the charset, or a byte of its own. 0 when its last bytes may
 // still be on their way.
-std::size_t pasted_character(const key_queue& q, bool waited_out)
+std::size_t pasted_character(const key_queue& q)
 {
     if (!q.utf8) {
         std::mbstate_t state{};
         std::size_t n = std::mbrtowc(nullptr, reinterpret_cast<const char*>(q.bytes), q.queued, &state);
         if (n == static_cast<std::size_t>(-2))
-            return waited_out ? 1 : 0;
+            return 0;
         return n == 0 || n == static_cast<std::size_t>(-1) ? 1 : n;
     }
     std::size_t n = utf8_length(q.bytes[0]);
@@ -184,7 +184,7 @@ std::size_t pasted_character(const key_queue& q, bool waited_out)
         return 1;
     for (std::size_t i = 1; i < n; ++i) {
         if (i == q.queued)
-            return waited_out ? 1 : 0;
+            return 0;
         if (!utf8_continuation(q.bytes[i]))
             return 1;
     }
@@ -313,6 +313,17 @@ queue_answer key_queue_next(key_queue& q, bool waited_out, input_key& out)
     std::size_t taken = 0;
     for (;;) {
         if (q.in_paste) {
+            // Nothing more came in a quiet second: the paste is over, and
+            // what is queued of it (a part of an end mark, of a character)
+            // is its last text.
+            if (waited_out) {
+                waited_out = false;
+                if (q.queued == 0) {
+                    q.in_paste = false;
+                    continue;
+                }
+                end_paste_here(q);
+            }
             std::size_t mark = q.queued == 0 ? 0 : end_mark_at(q, 0);
             if (mark == end_mark_len) {
                 take(q, 0, mark);
@@ -320,13 +331,7 @@ queue_answer key_queue_next(key_queue& q, bool waited_out, input_key& out)
                 q.in_paste = false;
                 continue;
             }
-            if (q.queued == 0 && waited_out) { // nothing more came: the paste is over
-                q.in_paste = false;
-                waited_out = false;
-                continue;
-            }
-            std::size_t len =
-                q.queued == 0 || (mark > 0 && !waited_out) ? 0 : pasted_character(q, waited_out);
+            std::size_t len = q.queued == 0 || mark > 0 ? 0 : pasted_character(q);
             if (len == 0)
                 return {false, paste_quiet_ms, 0, taken, 0};
             out.kind = pasted_kind(q.bytes, len);

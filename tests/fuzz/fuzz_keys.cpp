@@ -333,14 +333,13 @@ void editor_waited_out()
             paste_over();
             return;
         }
-        bool all_end_mark = copy.size() < mark_len;
-        for (std::size_t i = 0; all_end_mark && i < copy.size(); ++i)
-            all_end_mark = copy[i].kind == from::end;
-        if (all_end_mark) { // an end mark that stopped coming is text, and so is the rest of it
-            for (byte_from& b : copy)
-                b = {b.byte, from::text, 0};
-            broken = true;
-        }
+        // What is queued (a part of an end mark, or of a character) is the
+        // paste's last text, an end mark is put behind it, and the rest of a
+        // mark that stopped coming is typed.
+        for (byte_from& b : copy)
+            b = {b.byte, from::text, 0};
+        append_end_mark();
+        paste_over();
         return;
     }
     if (copy.empty())

@@ -250,6 +250,18 @@ def test_escape_right_before_a_paste_leaves_the_paste_text(program):
         d.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
 
 
+def test_end_mark_split_past_its_wait_ends_the_paste_there(program):
+    """A paste whose end mark stops for 1.2 s after ESC [ 2 0: the paste
+    ended at the gap, the part of the mark that came is text, and what comes
+    after it is typed: the rest of the mark, then Ctrl-U, which empties the
+    line (pasted, it would be one more '?'), and a length of 3."""
+    with at_the_length_prompt(program) as d:
+        d.send(BRACKETS[0] + b"2\x1b[20")
+        time.sleep(1.2)  # only delivers the rest late: the waits below are for the screen
+        d.send(b"1~\x153\r")
+        d.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
+
+
 # Up at the prompt asked again after a refusal offers the lines typed before
 # (the 16 last), never a pasted line too long for the editor: that line was
 # never the editor's. (name, what is given at the length prompt, each step

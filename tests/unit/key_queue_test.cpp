@@ -241,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyQueue, ::testing::Values(
                                                           {'f', "1~9"}, {'n', "9"}}},
     queue_case{"part_of_an_end_mark_that_stops_is_text", {{'f', paste_on + "\x1b[2"}, {'n', "wait:1000"},
                                                           {'N', "pasted:\x1b"}}},
+    // An end mark split past its wait: the paste ends at the gap, and what
+    // comes after it is typed, the rest of the mark too.
+    queue_case{"an_end_mark_split_past_its_wait_ends_the_paste_there",
+               {{'f', paste_on + "2\x1b[20"}, {'n', "pasted:2"}, {'n', "wait:1000"}, {'N', "pasted:\x1b"},
+                {'n', "pasted:["}, {'n', "pasted:2"}, {'n', "pasted:0"}, {'n', "wait:-1"}, {'f', "1~\x04"},
+                {'n', "1"}, {'n', "~"}, {'n', "\x04"}, {'q', ""}}},
+    queue_case{"a_character_cut_short_past_its_wait_ends_the_paste_there",
+               {{'f', paste_on + "\xc3"}, {'n', "wait:1000"}, {'N', "pasted:\xc3"}, {'n', "wait:-1"},
+                {'f', "\xb1"}, {'n', "\xb1"}}},
+    queue_case{"an_end_mark_split_past_its_wait_at_a_pause",
+               {{'f', paste_on + "3\x1b[20"}, {'p', "wait:1000"}, {'P', "wait:-1"}, {'f', "1~k"}, {'p', "1"},
+                {'q', paste_on + "3\x1b[20" + paste_off + "~k"}}},
     queue_case{"next_after_the_wait_ran_out", {{'f', "\x1b"}, {'n', "wait:150"}, {'N', "\x1b"}, {'q', ""}}},
     // A lone ESC in the editor is a key of its own once its wait ran out:
     // the digit typed after it is a key too, not Alt with it.

@@ -16,9 +16,9 @@ namespace {
 
 // The keystroke that starts at q.bytes[at]. Complete when its last byte is
 // there, when the next byte is another keystroke's, or when no more came in
-// its time (waited_out, the wait it asked for having run out). Otherwise
-// false, with how long to wait for its next byte; nothing there yet at all
-// is waited for without a limit.
+// its time (waited_out, the wait it asked for having run out: then it is
+// what the decoder makes of it). Otherwise false, with how long to wait for
+// its next byte; nothing there yet at all is waited for without a limit.
 bool decode(const key_queue& q, std::size_t at, bool waited_out, keystroke& key, int& wait_ms)
 {
     key = keystroke{};
@@ -30,8 +30,10 @@ bool decode(const key_queue& q, std::size_t at, bool waited_out, keystroke& key,
             return true;
         wait = next;
     }
-    if (waited_out && wait >= 0)
+    if (waited_out && wait >= 0) {
+        keystroke_time_out(key);
         return true;
+    }
     wait_ms = wait;
     return false;
 }

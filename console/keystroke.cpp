@@ -128,6 +128,19 @@ int keystroke_feed(keystroke& key, unsigned char byte)
     }
 }
 
+void keystroke_time_out(keystroke& key)
+{
+    // ESC [ 2, ESC [ 2 0, and ESC [ 2 0 0 or ESC [ 2 0 1: what the marks begin with.
+    bool mark = key.state == csi && key.len >= 3 && key.len <= 5 && key.bytes[2] == '2' &&
+                (key.len < 4 || key.bytes[3] == '0') &&
+                (key.len < 5 || key.bytes[4] == '0' || key.bytes[4] == '1');
+    if (!mark)
+        return;
+    key = keystroke{key.utf8};
+    keep(key, 0x1B);
+    key.state = escape;
+}
+
 key_kind keystroke_kind(const keystroke& key)
 {
     unsigned char first = key.bytes[0];

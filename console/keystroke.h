@@ -35,6 +35,13 @@ struct keystroke {
 // keystroke.
 int keystroke_feed(keystroke& key, unsigned char byte);
 
+// The wait for the keystroke's next byte ran out: it is over as it stands.
+// A paste's mark cut short after ESC [ 2, though, is no key at all (no key
+// is those bytes alone): a mark split for that long is text, and so the
+// keystroke is then its ESC alone, as if the link had stopped right after
+// it, and each byte after the ESC is a key of its own.
+void keystroke_time_out(keystroke& key);
+
 // What a complete keystroke is.
 enum class key_kind {
     character, // a character of the locale's charset, printable: its bytes are key.bytes

@@ -270,13 +270,17 @@ void key_cut_short(std::size_t at)
     rest_of_the_key_apart();
 }
 
-// A start mark cut short by a wait that ran out is a typed key, and the
-// rest of the mark and the paste behind it are typed bytes.
+// A start mark cut short by a wait that ran out is typed, and so are the
+// rest of the mark and the paste behind it. Its ESC, or ESC [, is a key;
+// cut after ESC [ 2 it is no key: its ESC is one alone, and each byte after
+// it a key of its own.
 void start_mark_cut_short(std::size_t at)
 {
+    std::size_t len = copy.size() - at;
     for (std::size_t i = at; i < copy.size(); ++i) {
         check(copy[i].kind == from::start);
-        copy[i] = {copy[i].byte, from::loose, 0};
+        std::size_t key_len = len >= 3 ? 1 : i == at ? len : 0;
+        copy[i] = {copy[i].byte, from::typed, static_cast<unsigned char>(key_len)};
     }
     broken = true;
 }

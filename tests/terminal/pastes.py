@@ -262,6 +262,26 @@ def test_end_mark_split_past_its_wait_ends_the_paste_there(program):
         d.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
 
 
+# A start mark split for 1.2 s after these bytes is text: the paste's line
+# is then refused (before, "0~2" was read as a length of 0).
+MARKS_CUT_SHORT = {"after_its_2": b"\x1b[2", "after_its_20": b"\x1b[20"}
+
+
+def start_mark_split_past_its_wait_test(first):
+    def test(program):
+        with at_the_length_prompt(program) as d:
+            d.send(first)
+            time.sleep(1.2)  # only delivers the rest late: the waits below are for the screen
+            d.send(b"\x1b[200~"[len(first):] + b"2\r" + BRACKETS[1])
+            screen = [LENGTH + "[200~2", LENGTH_REFUSAL, LENGTH.rstrip()]
+            d.wait_for_screen(screen, cursor=(len(LENGTH) + 1, 3))
+    return test
+
+
+for _name, _first in MARKS_CUT_SHORT.items():
+    globals()[f"test_start_mark_split_past_its_wait_{_name}_is_text"] = start_mark_split_past_its_wait_test(_first)
+
+
 # Up at the prompt asked again after a refusal offers the lines typed before
 # (the 16 last), never a pasted line too long for the editor: that line was
 # never the editor's. (name, what is given at the length prompt, each step

@@ -212,6 +212,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyQueue, ::testing::Values(
     queue_case{"alt_shift_o_then_a_paste_within_its_wait_for_the_editor",
                {{'f', "\x1bO"}, {'n', "wait:200"}, {'f', paste_on + "\x17" + paste_off}, {'n', "\x1bO"},
                 {'n', "pasted:\x17"}, {'q', ""}}},
+    // A start mark split past its wait after ESC [ 2: text, its ESC a key
+    // alone (as if split right after it), and the rest of the paste typed.
+    queue_case{"start_mark_split_past_its_wait_for_the_editor",
+               {{'f', "\x1b[20"}, {'n', "wait:1000"}, {'N', "\x1b"}, {'n', "["}, {'n', "2"}, {'n', "0"},
+                {'n', "wait:-1"}, {'f', "0~2\r" + paste_off}, {'n', "0"}, {'n', "~"}, {'n', "2"}, {'n', "\r"},
+                {'n', "wait:-1"}, {'q', ""}}},
+    queue_case{"start_mark_split_past_its_wait_at_a_pause",
+               {{'f', "\x1b[2"}, {'p', "wait:1000"}, {'P', "\x1b"}, {'q', "[2"}}},
     queue_case{"pause_takes_an_arrow_whole", {{'f', "\x1b[Dx"}, {'p', "\x1b[D"}, {'q', "x"}}},
     queue_case{"lone_escape_waits_then_is_a_key", {{'f', "\x1b"}, {'p', "wait:150"}, {'P', "\x1b"}, {'q', ""}}},
     queue_case{"arrow_split_in_two_reads", {{'f', "\x1b["}, {'p', "wait:1000"}, {'f', "A"}, {'p', "\x1b[A"}}},

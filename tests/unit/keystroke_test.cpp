@@ -156,6 +156,49 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeSplit, ::testing::Values(
     [](const ::testing::TestParamInfo<split_case>& info) { return std::string(info.param.name); });
 // clang-format on
 
+// What a keystroke is when the wait for its next byte runs out: how many
+// of its bytes make the key, and its kind. A paste's mark cut short after
+// ESC [ 2 is no key: its ESC is a key alone, and the rest is typed text.
+struct timed_out_case {
+    const char* name;
+    std::string bytes;
+    std::size_t len;
+    key_kind kind;
+};
+
+void PrintTo(const timed_out_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeystrokeTimedOut : public ::testing::TestWithParam<timed_out_case> {};
+
+TEST_P(KeystrokeTimedOut, IsWhatCameOrItsEscapeAlone)
+{
+    const timed_out_case& c = GetParam();
+    keystroke key;
+    for (char b : c.bytes)
+        ASSERT_GT(keystroke_feed(key, static_cast<unsigned char>(b)), 0);
+    keystroke_time_out(key);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(key.bytes), key.len), c.bytes.substr(0, c.len));
+    EXPECT_EQ(static_cast<int>(keystroke_kind(key)), static_cast<int>(c.kind));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeTimedOut, ::testing::Values(
+    timed_out_case{"lone_escape", "\x1b", 1, no_key},
+    timed_out_case{"alt_bracket", "\x1b[", 2, no_key},
+    timed_out_case{"alt_shift_o", "\x1bO", 2, no_key},
+    timed_out_case{"mark_cut_after_its_2", "\x1b[2", 1, no_key},
+    timed_out_case{"mark_cut_after_its_20", "\x1b[20", 1, no_key},
+    timed_out_case{"start_mark_cut_before_its_tilde", "\x1b[200", 1, no_key},
+    timed_out_case{"end_mark_cut_before_its_tilde", "\x1b[201", 1, no_key},
+    timed_out_case{"other_sequence_cut_short", "\x1b[22", 4, no_key},
+    timed_out_case{"ctrl_left_cut_short", "\x1b[1;5", 6, no_key},
+    timed_out_case{"utf8_cut_short", "\xe2\x82", 2, no_key}),
+    [](const ::testing::TestParamInfo<timed_out_case>& info) { return std::string(info.param.name); });
+// clang-format on
+
 // Sequences that share their last byte, told apart by how they begin: the
 // kind each one is, for the editor.
 struct kind_case {

@@ -38,13 +38,22 @@ bool decode(const key_queue& q, std::size_t at, bool waited_out, keystroke& key,
     return false;
 }
 
+// Bytes gone from the queue at or behind where a pause's walk stands: its
+// positions in front of them still stand.
+void drop(key_queue& q, std::size_t at, std::size_t len)
+{
+    std::memmove(q.bytes + at, q.bytes + at + len, q.queued - at - len);
+    q.queued -= len;
+}
+
 void take(key_queue& q, std::size_t at, std::size_t len)
 {
-    if (at == 0)
+    if (at == 0) {
         q.bytes += len; // the editor takes every key from the front: a long paste costs no copying
-    else
-        std::memmove(q.bytes + at, q.bytes + at + len, q.queued - at - len);
-    q.queued -= len;
+        q.queued -= len;
+    } else {
+        drop(q, at, len);
+    }
     q.walking = false; // its positions no longer stand
 }
 
@@ -95,6 +104,34 @@ void end_paste_here(key_queue& q)
     compact(q);
     std::memcpy(q.bytes + q.queued, end_mark, end_mark_len);
     q.queued += end_mark_len;
+}
+
+// Where the keys queued from `at` on come to an end mark that no start mark
+// opened: behind that mark, or 0 when a start mark comes first, or neither
+// is there whole. A mark starts with an ESC, and an ESC always starts a
+// keystroke: only the keystrokes at an ESC need decoding. Out of line, so
+// that the pause's walk over a long paste stays as tight as it was.
+[[gnu::noinline]] std::size_t behind_bare_end_mark(const key_queue& q, std::size_t at)
+{
+    while (at < q.queued) {
+        const void* escape = std::memchr(q.bytes + at, 0x1B, q.queued - at);
+        if (escape == nullptr)
+            return 0;
+        at = static_cast<std::size_t>(static_cast<const unsigned char*>(escape) - q.bytes);
+        keystroke key;
+        int next = 1;
+        for (std::size_t i = at; i < q.queued && next > 0; ++i)
+            next = keystroke_feed(key, q.bytes[i]);
+        if (next > 0) // not all there yet
+            return 0;
+        at += key.len;
+        key_kind kind = keystroke_kind(key);
+        if (kind == key_kind::paste_end)
+            return at;
+        if (kind == key_kind::paste_begin)
+            return 0;
+    }
+    return 0;
 }
 
 // The pause's walk has come to the end of the queue inside a paste, with the
@@ -293,11 +330,23 @@ queue_answer key_queue_pause(key_queue& q, bool waited_out)
         if (!decode(q, q.walked, waited_out, key, wait))
             return {false, wait, 0, 0, 1};
         waited_out = false;
-        if (keystroke_kind(key) == key_kind::paste_begin) {
+        key_kind kind = keystroke_kind(key);
+        if (kind == key_kind::paste_begin) {
             q.paste_mark = q.walked;
             q.walked += key.len;
             q.paste_text = q.line_end = q.walked;
             q.walk_in_paste = true;
+            continue;
+        }
+        // An end mark that no start mark opened ends a paste whose start
+        // the queue never saw as one: a wait ended it (a paste that stalled,
+        // then came on), or cut its start mark short. What came after the
+        // gap was pasted. The mark is no key, and neither is any byte of that paste
+        // still queued in front of it: they go with it.
+        std::size_t behind =
+            kind == key_kind::paste_end ? q.walked + key.len : behind_bare_end_mark(q, q.walked + key.len);
+        if (behind > 0) {
+            drop(q, q.walked, behind - q.walked);
             continue;
         }
         std::size_t at = q.walked;

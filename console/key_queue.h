@@ -19,7 +19,12 @@ namespace vectores {
 // all, never decoded into keys, up to the first end mark. A paste whose end
 // mark does not come within paste_quiet_ms of its last byte counts as
 // ended there, and so does an end mark whose bytes stop coming for that
-// long; a longer gap inside a mark makes it text (a documented limit).
+// long; a longer gap inside a mark makes it text (a documented limit), and
+// what comes after the gap is typed. When the rest of such a paste comes
+// later, its end mark is one that no start mark opened: nobody's key. The
+// editor drops it, having taken what came before it as typed; a pause
+// drops it and, with it, what of that paste is still queued in front of
+// it, from where the pause's key would be.
 //
 // Pasted text that a pause leaves in the queue can fill it. The queue keeps
 // at most `kept` bytes then: the paste is cut behind its last line end
@@ -97,8 +102,10 @@ struct queue_answer {
 };
 
 // The pause's keystroke: the first one that is no pasted text, taken out of
-// the queue; pasted text stays where it is, for the numbers. It asks for its
-// bytes one at a time: what is typed after it stays in the terminal.
+// the queue; pasted text stays where it is, for the numbers, and the rest
+// of a paste that a wait ended goes where its bare end mark is queued. It
+// asks for its bytes one at a time: what is typed after it stays in the
+// terminal.
 queue_answer key_queue_pause(key_queue& q, bool waited_out);
 
 // The next key for the line editor, pasted or typed, taken from the front:

@@ -151,8 +151,8 @@ byte_from as_seen(byte_from b)
             broken = false;
         }
         break;
-    case from::end:
-        if (broken || !queue_in)
+    case from::end: // with no paste open, a mark still: one that no start mark opened
+        if (broken)
             seen = {b.byte, neither(), 0};
         if (b.len == mark_len - 1) {
             queue_in = queue_in && broken;
@@ -236,7 +236,7 @@ walk walk_to_the_key()
     walk w{copy.size(), no_mark, 0, front_in};
     for (std::size_t i = 0; i < copy.size(); ++i) {
         const byte_from& b = copy[i];
-        if (b.kind == from::typed || b.kind == from::loose) {
+        if (b.kind == from::typed || b.kind == from::loose || (b.kind == from::end && !w.open)) {
             w.first = i;
             w.open = false;
             return w;
@@ -270,15 +270,17 @@ void key_cut_short(std::size_t at)
     rest_of_the_key_apart();
 }
 
-// A start mark cut short by a wait that ran out is typed, and so are the
-// rest of the mark and the paste behind it. Its ESC, or ESC [, is a key;
-// cut after ESC [ 2 it is no key: its ESC is one alone, and each byte after
-// it a key of its own.
-void start_mark_cut_short(std::size_t at)
+// A start mark, or an end mark that no start mark opened, cut short by a
+// wait that ran out is typed, and so are the rest of the mark and what
+// comes behind it. Its ESC, or ESC [, is a key; cut after ESC [ 2 it is no
+// key: its ESC is one alone, and each byte after it a key of its own.
+void mark_cut_short(std::size_t at)
 {
     std::size_t len = copy.size() - at;
+    from mark = copy[at].kind;
+    check(mark == from::start || mark == from::end);
     for (std::size_t i = at; i < copy.size(); ++i) {
-        check(copy[i].kind == from::start);
+        check(copy[i].kind == mark);
         std::size_t key_len = len >= 3 ? 1 : i == at ? len : 0;
         copy[i] = {copy[i].byte, from::typed, static_cast<unsigned char>(key_len)};
     }
@@ -319,13 +321,15 @@ void pause_waited_out()
     if (w.first < copy.size()) {
         if (copy[w.first].kind == from::typed)
             key_cut_short(w.first);
+        else if (copy[w.first].kind == from::end)
+            mark_cut_short(w.first);
         return;
     }
     std::size_t at = copy.size();
     while (at > 0 && copy[at - 1].kind == from::start && copy[at - 1].len + 1U < mark_len)
         --at;
     if (at < copy.size())
-        start_mark_cut_short(at);
+        mark_cut_short(at);
 }
 
 // The same for the editor's wait.
@@ -350,8 +354,8 @@ void editor_waited_out()
         return;
     if (copy[0].kind == from::typed)
         key_cut_short(0);
-    else if (copy[0].kind == from::start)
-        start_mark_cut_short(0);
+    else if (copy[0].kind == from::start || copy[0].kind == from::end)
+        mark_cut_short(0);
 }
 
 bool waited_out = false;
@@ -368,7 +372,7 @@ bool cut_whole_pastes()
     std::size_t mark = no_mark, text = 0, line_end = 0;
     for (std::size_t i = 0; i < copy.size(); ++i) {
         const byte_from& b = copy[i];
-        if (b.kind == from::typed || b.kind == from::loose)
+        if (b.kind == from::typed || b.kind == from::loose || (b.kind == from::end && !in))
             break;
         if (b.kind == from::start && b.len == mark_len - 1) {
             in = true;
@@ -394,12 +398,42 @@ bool cut_whole_pastes()
     return cut;
 }
 
+// Whether copy[at] starts a whole end mark that no start mark opened.
+bool bare_end_mark_at(std::size_t at)
+{
+    for (std::size_t i = 0; i < mark_len; ++i)
+        if (at + i >= copy.size() || copy[at + i].kind != from::end || copy[at + i].len != i)
+            return false;
+    return true;
+}
+
+// A pause that meets an end mark that no start mark opened among the keys
+// from its own on, before any start mark, drops the mark and those keys:
+// the rest of a paste whose start the queue did not see. Whether it did.
+bool dropped_bare_end_mark(const walk& w)
+{
+    std::size_t at = w.first;
+    while (at < copy.size() && (copy[at].kind == from::typed || copy[at].kind == from::loose))
+        ++at;
+    if (!bare_end_mark_at(at))
+        return false;
+    copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(w.first),
+               copy.begin() + static_cast<std::ptrdiff_t>(at + mark_len));
+    return true;
+}
+
 void pause_request()
 {
     if (waited_out)
         pause_waited_out();
-    bool cut_whole = !dropping && cut_whole_pastes();
-    walk w = walk_to_the_key();
+    // The pastes in front of the key, cut where they came whole past what
+    // is kept; and again behind a bare end mark dropped, as the walk goes on.
+    bool cut_whole = false;
+    walk w{};
+    do {
+        cut_whole = (!dropping && cut_whole_pastes()) || cut_whole;
+        w = walk_to_the_key();
+    } while (!dropping && dropped_bare_end_mark(w));
     bool was_dropping = dropping;
     queue_answer a = key_queue_pause(q, waited_out);
     waited_out = false;

@@ -262,6 +262,23 @@ def test_end_mark_split_past_its_wait_ends_the_paste_there(program):
         d.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
 
 
+def test_rest_of_a_stalled_paste_is_no_key_of_the_pause(program):
+    """A paste that stops for 1.2 s (mlterm stops sending a large paste
+    until the next key) ends at the gap; its rest, when it comes with its end
+    mark, is typed up to the pause after vector 1, which drops what is still
+    queued of it with the mark and waits for a key of its own (before, a '7'
+    of the paste was its key, and " 8" vector 2's first line)."""
+    with at_the_length_prompt(program) as d:
+        d.send(BRACKETS[0] + b"2\r5")
+        time.sleep(1.2)  # only delivers the rest late: the waits below are for the screen
+        d.send(b" 6\r7 8\r" + BRACKETS[1])
+        screen = headings(1) + ["Elemento 1: 5 6", "Elemento 2:", "", P1]
+        d.wait_for_screen(screen, cursor=at_end(screen))
+        d.holds(lambda: d.rows()[:len(screen) + 1] == screen + [""], "the pause waiting for a key of its own")
+        d.text("k")
+        d.wait_for_screen(headings(2) + ["Elemento 1:"], cursor=(13, 4))
+
+
 # A start mark split for 1.2 s after these bytes is text: the paste's line
 # is then refused (before, "0~2" was read as a length of 0).
 MARKS_CUT_SHORT = {"after_its_2": b"\x1b[2", "after_its_20": b"\x1b[20"}

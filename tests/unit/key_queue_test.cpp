@@ -70,7 +70,10 @@ TEST_P(KeyQueue, TakesEachKeyByItsRules)
         case 'P': {
             std::string before(reinterpret_cast<char*>(q.bytes), q.queued);
             queue_answer a = key_queue_pause(q, s.what == 'P');
-            std::string got = a.ready ? before.substr(a.taken_at, a.taken) : wait_of(a);
+            // The key was right in front of what is behind it now: bytes the
+            // same request cut or dropped in front of the key move it.
+            std::size_t behind = q.queued - a.taken_at;
+            std::string got = a.ready ? before.substr(before.size() - behind - a.taken, a.taken) : wait_of(a);
             EXPECT_EQ(got, s.bytes);
             break;
         }
@@ -186,6 +189,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyQueue, ::testing::Values(
                {{'f', paste_on + "1\r"}, {'n', "pasted:1"}, {'n', "pasted:\r"}, {'r', "128"},
                 {'f', times("2\r", 64)}, {'P', "wait:-1"}, {'c', "cut"}, {'q', times("2\r", 32) + paste_off},
                 {'r', "58"}, {'f', "k"}, {'p', "k"}}},
+    // A paste that stalls: a wait ends it, and its rest comes later, typed,
+    // with an end mark that no start mark opened. At a pause, what of that
+    // rest is still queued goes with the bare mark, and neither is a key;
+    // what was read before the mark stays as it was taken.
+    queue_case{"rest_of_a_paste_a_wait_ended_is_no_pause_key",
+               {{'f', paste_on + "1 2\r3"}, {'p', "wait:1000"}, {'P', "wait:-1"}, {'f', " 4\r" + paste_off + "k"},
+                {'p', "k"}, {'q', paste_on + "1 2\r3" + paste_off}}},
+    queue_case{"rest_of_a_paste_read_before_its_end_mark_stays_as_taken",
+               {{'f', paste_on + "1"}, {'n', "pasted:1"}, {'n', "wait:1000"}, {'N', "wait:-1"},
+                {'f', " 2\r3 4\r" + paste_off + "k"}, {'n', " "}, {'n', "2"}, {'n', "\r"}, {'p', "k"},
+                {'q', ""}}},
+    queue_case{"bare_end_mark_is_no_pause_key", {{'f', paste_off + "k"}, {'p', "k"}, {'q', ""}}},
+    queue_case{"bare_end_mark_behind_a_paste_of_its_own_is_no_pause_key",
+               {{'f', "x" + paste_on + "5" + paste_off + paste_off + "k"}, {'p', "x"}, {'p', "k"},
+                {'q', paste_on + "5" + paste_off}}},
+    queue_case{"bare_end_mark_at_a_prompt_is_dropped",
+               {{'f', paste_on + "1"}, {'n', "pasted:1"}, {'n', "wait:1000"}, {'N', "wait:-1"},
+                {'f', "2" + paste_off + "3"}, {'n', "2"}, {'n', "3"}, {'q', ""}}},
     // Marks split across reads by a slow link.
     queue_case{"start_mark_split_after_its_escape",
                {{'f', "\x1b"}, {'p', "wait:150"}, {'f', "[200~3 4\r"}, {'p', "wait:1000"}, {'f', paste_off + "k"},

@@ -1,11 +1,13 @@
 // Fuzzing the key queue at its limits, with the key decoder and the line
 // editor. The input is a script of what the terminal sends (typed keys,
-// pasted text, its marks, a part of an end mark as text) and of what asks
-// for keys (a pause, the editor reading a line), over a store small enough
-// for the script to fill. What the terminal sent waits in the harness until
-// a request that is not ready asks for more; then the script says how much
-// one read brings (a byte, up to the room, never more than the request's
-// `most`), or that the wait the request asked for ran out, where it had one.
+// pasted text, its marks, a part of an end mark as text, an ESC or ESC O
+// right before a start mark) and of what asks for keys (a pause, the editor
+// reading a line), over a store small enough for the script to fill. What
+// the terminal sent waits in the harness until a request that is not ready
+// asks for more; then the script says how much one read brings (a byte, up
+// to the room, never more than the request's `most`), or that the wait the
+// request asked for ran out, where it had one: nothing came in its time,
+// and what the terminal sent and no read brought yet was slow on its way.
 //
 // A copy of the queue is kept beside it, each byte with what it is to the
 // queue: a typed key's (with the key's length, where it is known), a byte
@@ -21,7 +23,9 @@
 //       to the paste's last line end within them, or without the paste,
 //       marks and all, when it has none there; the rest of the paste is
 //       dropped as it comes, up to its end mark, however its reads split
-//       it, and the end mark goes in when its start stayed;
+//       it, and the end mark goes in when its start stayed; or by a pause
+//       that meets an end mark no start mark opened, which goes with the
+//       keys in front of it from the pause's own on;
 //   (d) the cut is said once, right then, and never for a paste that fit;
 //   (e) so the keys typed behind a cut paste's end mark reach the pause
 //       whole, however the reads split the mark and them;
@@ -48,10 +52,10 @@ using namespace vectores;
 const std::string_view typed_keys[] = {
     "0",
     "1",
-    "7",
-    "9",
-    "-",
-    "+",
+    "\x19", // Ctrl-Y
+    "\x1f", // Ctrl-_
+    "\x18", // Ctrl-X
+    "\x0c", // Ctrl-L
     " ",
     "x",
     "\r",
@@ -69,14 +73,14 @@ const std::string_view typed_keys[] = {
     "\x1b[D",
     "\x1b[C",
     "\x1b[A",
-    "\x1b[B",
+    "\x0e", // Ctrl-N
     "\x1bOD",
     "\x1b[3~",
     "\x1b[1;5D",
     "\033b", // Alt-B
     "\x1b[15~",
     "\xc3\xb1",
-    "\xe2\x82\xac",
+    "\x10", // Ctrl-P
     "\xe6\x97\xa5",
 };
 const std::string_view paste_on = "\x1b[200~";
@@ -287,8 +291,6 @@ void mark_cut_short(std::size_t at)
     broken = true;
 }
 
-// A paste that a wait ended: the queue is in none, and the rest of a mark
-// the terminal was sending is no mark.
 // A paste that a wait ended: the queue is in none. The rest of a mark the
 // terminal was sending is no mark, and the rest of a typed key that came
 // as text is a key of each byte.
@@ -455,8 +457,14 @@ void pause_request()
         return;
     }
     check(a.taken == 0);
-    if (w.first < copy.size() && copy[w.first].kind == from::typed && copy[w.first].len > 0)
-        check(w.first + copy[w.first].len > copy.size()); // a whole key is there: no waiting for it
+    if (w.first < copy.size() && copy[w.first].kind == from::typed && copy[w.first].len > 0) {
+        // A whole key is there: no waiting for it. But an ESC, or ESC O, is
+        // told from a longer sequence only by a byte behind it, or by time.
+        const byte_from* key = copy.data() + w.first;
+        std::size_t end = w.first + key->len;
+        check(end > copy.size() ||
+              (end == copy.size() && key->byte == 0x1B && (key->len == 1 || key[1].byte == 'O')));
+    }
     if (!was_dropping && w.open && copy.size() >= kept) { // (c), (d): the cut
         std::size_t line_end = w.text;
         for (std::size_t i = w.text; i < copy.size() && i < kept; ++i)
@@ -685,7 +693,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 // The first byte sets the store: 128 to 510 bytes kept, and the spare. Each
 // step after it is one byte: its low three bits say what happens, the rest
-// which key, how much text, or how many bytes a read takes.
+// which key, which mark, how much text, or how many bytes a read takes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -705,10 +713,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             send_run(which);
             break;
         case 3:
-            if ((which & 3U) == 3U && script_paste) // a part of an end mark, as text
+            if ((which & 3U) == 3U && script_paste) { // a part of an end mark, as text
                 send_text(paste_off.substr(0, (which >> 2U) % 5 + 1));
-            else // the paste's end mark, or the start of an empty one
-                send_mark(script_paste ? paste_off : paste_on, script_paste ? from::end : from::start);
+            } else if (script_paste) { // the paste's end mark
+                send_mark(paste_off, from::end);
+            } else { // the start of a paste, right behind an ESC or ESC O typed (Alt-Shift-O)
+                if ((which & 3U) == 1U || (which & 3U) == 2U)
+                    type_key((which & 3U) == 1U ? "\x1b" : "\x1bO");
+                send_mark(paste_on, from::start);
+            }
             break;
         case 4: // a pause
             if (who == asking::nobody) {

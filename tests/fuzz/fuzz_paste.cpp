@@ -243,11 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool waited_out = false;
         while (e != edit::line_done) {
             input_key key{};
-            bool all_taken = t.front == t.read && t.front >= paste_on.size() &&
-                             (t.paste_end == 0 || t.front < t.paste_end);
+            bool in_the_paste = t.front >= paste_on.size() && (t.paste_end == 0 || t.front < t.paste_end);
             queue_answer a = key_queue_next(q, waited_out, key);
-            if (waited_out && all_taken && !cut)
-                t.paste_over = true; // nothing more of it came
+            if (waited_out && in_the_paste && !cut)
+                t.paste_over = true; // nothing more of it came: what is queued of it is its last text
             t.front += a.taken;
             if (t.paste_end > 0 && t.front >= t.paste_end)
                 t.paste_over = true;

@@ -227,6 +227,20 @@ for _split in SPLITS:
         globals()[f"test_paste_{_split}_at_the_{_place}"] = split_test(_split, _place)
 
 
+def send_with_a_gap(d, first, rest, gap=1.2):
+    """Sends first, then rest once the program has read first and `gap`
+    seconds have gone by: a gap it sees whole, however late it reads."""
+    d.send(first)
+    fd = os.open(os.readlink(f"/proc/{d.native.pid}/fd/0"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        d.wait_until(lambda: struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0] == 0,
+                     "the program to read what came before the gap")
+    finally:
+        os.close(fd)
+    time.sleep(gap)  # only delivers the rest late: the waits after it are for the screen
+    d.send(rest)
+
+
 def at_the_length_prompt(program):
     """The program on pyte's terminal, its length prompt up and key mode on,
     so that what is sent from now on is read as keys."""
@@ -256,9 +270,7 @@ def test_end_mark_split_past_its_wait_ends_the_paste_there(program):
     after it is typed: the rest of the mark, then Ctrl-U, which empties the
     line (pasted, it would be one more '?'), and a length of 3."""
     with at_the_length_prompt(program) as d:
-        d.send(BRACKETS[0] + b"2\x1b[20")
-        time.sleep(1.2)  # only delivers the rest late: the waits below are for the screen
-        d.send(b"1~\x153\r")
+        send_with_a_gap(d, BRACKETS[0] + b"2\x1b[20", b"1~\x153\r")
         d.wait_for_screen(headings(1) + ["Elemento 1:"], cursor=(13, 4))
 
 
@@ -269,9 +281,7 @@ def test_rest_of_a_stalled_paste_is_no_key_of_the_pause(program):
     queued of it with the mark and waits for a key of its own (before, a '7'
     of the paste was its key, and " 8" vector 2's first line)."""
     with at_the_length_prompt(program) as d:
-        d.send(BRACKETS[0] + b"2\r5")
-        time.sleep(1.2)  # only delivers the rest late: the waits below are for the screen
-        d.send(b" 6\r7 8\r" + BRACKETS[1])
+        send_with_a_gap(d, BRACKETS[0] + b"2\r5", b" 6\r7 8\r" + BRACKETS[1])
         screen = headings(1) + ["Elemento 1: 5 6", "Elemento 2:", "", P1]
         d.wait_for_screen(screen, cursor=at_end(screen))
         d.holds(lambda: d.rows()[:len(screen) + 1] == screen + [""], "the pause waiting for a key of its own")
@@ -287,9 +297,7 @@ MARKS_CUT_SHORT = {"after_its_2": b"\x1b[2", "after_its_20": b"\x1b[20"}
 def start_mark_split_past_its_wait_test(first):
     def test(program):
         with at_the_length_prompt(program) as d:
-            d.send(first)
-            time.sleep(1.2)  # only delivers the rest late: the waits below are for the screen
-            d.send(b"\x1b[200~"[len(first):] + b"2\r" + BRACKETS[1])
+            send_with_a_gap(d, first, b"\x1b[200~"[len(first):] + b"2\r" + BRACKETS[1])
             screen = [LENGTH + "[200~2", LENGTH_REFUSAL, LENGTH.rstrip()]
             d.wait_for_screen(screen, cursor=(len(LENGTH) + 1, 3))
     return test

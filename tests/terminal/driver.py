@@ -333,7 +333,7 @@ class PseudoTerminal(Driver):
         os.write(self.fd, data)
 
     def paste(self, text):
-        self.sent.append(f"paste {text!r}")
+        self.sent.append(f"paste {text[:40]!r}" + ("..." if len(text) > 40 else ""))
         data = text.replace("\n", "\r").encode()
         if last_of(self.written(), PASTE_ON, PASTE_OFF):
             data = BRACKETS[0] + data + BRACKETS[1]

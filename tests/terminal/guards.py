@@ -23,10 +23,11 @@ sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import ScreenError  # noqa: E402
 from program import (LENGTH, P1, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, union_screen,  # noqa: E402
-                     from_the_prompt)
+                     from_the_prompt, headings, at_end, wrapped)
 from emulators import Emulated, stopped_with_12_on_the_line  # noqa: E402
 from terminals import Pty  # noqa: E402
-from pastes import CUT, pasted_at_the_pause_after_vector_1, wait_until_all_read, waits_for_its_key  # noqa: E402
+from pastes import (CUT, at_the_length_prompt, pasted_at_the_pause_after_vector_1, wait_until_all_read,  # noqa: E402
+                    waits_for_its_key)
 from drawing import widened_test  # noqa: E402
 from driver import on_each, start  # noqa: E402
 
@@ -291,6 +292,20 @@ def test_paste_near_the_brim_of_the_store_is_kept_whole(program):
             said = f.read().count(CUT[:31].encode())
         if said:
             raise ScreenError(f"the cut was said {said} times for a paste that fits")
+
+
+def test_paste_just_past_the_store_at_a_pause_is_cut(program):
+    """70,000 bytes pasted at the pause after vector 1, a step past the 68 KiB
+    the store keeps: the cut is said below the pause's prompt, and the pause
+    waits on its prompt written again. On pyte's pseudo-terminal, which
+    takes the paste in a tenth of a second (tmux, a second)."""
+    with at_the_length_prompt(program) as d:
+        d.text("1\n5\n")
+        screen = headings(1) + ["Elemento 1: 5", "", "", P1]
+        d.wait_for_screen(screen, cursor=at_end(screen))
+        d.paste("1\n" * 35000)
+        cut = screen + wrapped(CUT) + [P1]
+        d.wait_for_screen(cut, cursor=at_end(cut))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ line too long for the editor, and pasted bytes that are no character.
     pastes.py PROGRAM NAME     runs one test against the built program
 """
 
+import codecs
 import fcntl
 import os
 import struct
@@ -241,10 +242,19 @@ def send_with_a_gap(d, first, rest, gap=1.2):
     d.send(rest)
 
 
-def at_the_length_prompt(program):
+def at_the_length_prompt(program, locale=None):
     """The program on pyte's terminal, its length prompt up and key mode on,
-    so that what is sent from now on is read as keys."""
-    d = start("pyte", program)
+    so that what is sent from now on is read as keys. In a locale of the
+    tests' own (the locales fixture's), the terminal reads what the program
+    writes in that locale's charset."""
+    env = None
+    if locale is not None:
+        env = {"LC_ALL": locale, "LOCPATH": os.environ.get("LOCPATH", "")}
+        if not os.path.isdir(os.path.join(env["LOCPATH"], locale)):
+            raise ScreenError(f"no {locale} in LOCPATH (the locales fixture)")
+    d = start("pyte", program, env=env)
+    if locale is not None:  # pyte's byte stream reads UTF-8 unless given a decoder of its own
+        d.native.stream.utf8_decoder = codecs.getincrementaldecoder(locale.split(".")[1])("replace")
     d.wait_until(lambda: d.rows()[0] == LENGTH.rstrip() and in_key_mode(d), "the length prompt in key mode")
     return d
 
@@ -371,6 +381,33 @@ def test_pasted_bytes_that_are_no_character_show_one_question_mark_each(program)
         t.wait_for_screen(headings(1) + ["Elemento 1: 7?????? 12"], cursor=(14, 4))
         t.key("C-c")
         r.settings_kept()
+
+
+# Pasted bytes that are no character in a charset other than UTF-8: each is
+# shown as '?', and the editor goes on, Enter giving what the same line from
+# a file gives (the length before the byte, and what follows it refused as
+# vector 1's first element). In EUC-JP, a lead byte at the end of a paste
+# whose end mark never comes is its last character once the quiet second
+# is over; in Latin-1, a NUL is a control like any other. (name, the
+# locale, what the terminal sends at the length prompt, the line shown.)
+NO_CHARACTER_CASES = [
+    ("euc_jp_lead_byte_ends_a_paste_that_stops", "C.EUC-JP", BRACKETS[0] + b"12\xb0", "12?"),
+    ("latin1_nul", "C.ISO-8859-1", BRACKETS[0] + b"1\x002" + BRACKETS[1], "1?2"),
+]
+
+
+def no_character_test(locale, sent, shown):
+    def test(program):
+        with at_the_length_prompt(program, locale) as d:
+            d.send(sent)
+            d.wait_for_screen([LENGTH + shown], cursor=(len(LENGTH) + len(shown) + 1, 1))
+            d.key("Enter")
+            d.wait_for_screen(headings(1) + ["Elemento 1:", ELEMENT_REFUSAL, "Elemento 1:"], cursor=(13, 6))
+    return test
+
+
+for _name, _locale, _sent, _shown in NO_CHARACTER_CASES:
+    globals()[f"test_pasted_{_name}_shows_a_question_mark"] = no_character_test(_locale, _sent, _shown)
 
 
 if __name__ == "__main__":

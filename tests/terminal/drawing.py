@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """How the line editor draws on the terminal: padded sequences written with
-their padding, a clear that pads by waiting waited for where the entry puts
-the wait, and a resize drawn again only when it changes what the line looks
-like, a burst of them once.
+their padding, Enter's move down over a wrapped line's rows, a clear that
+pads by waiting waited for where the entry puts the wait, and a resize drawn
+again only when it changes what the line looks like, a burst of them once.
 
     drawing.py --list           the names of the tests
     drawing.py PROGRAM NAME     runs one test against the built program
@@ -10,6 +10,7 @@ like, a burst of them once.
 
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -22,9 +23,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import HEIGHT, ScreenError, quoted  # noqa: E402
-from program import LENGTH, Run, from_the_prompt, wrapped  # noqa: E402
+from program import LENGTH, ELEMENT_REFUSAL, Run, from_the_prompt, headings, wrapped  # noqa: E402
 from emulators import Emulated  # noqa: E402
-from driver import on_each  # noqa: E402
+from driver import on_each, start  # noqa: E402
 
 HOME, RIGHT = b"\x1b[H", b"\x1b[C"
 
@@ -62,6 +63,43 @@ def widened_test(term):
 
 for _term in ("vt100", "vt102", "xterm-256color"):
     globals()[f"test_widened_line_erases_the_rows_below_{_term.replace('-', '_')}"] = widened_test(_term)
+
+
+# Enter with the cursor on the first of a line's two rows (75 digits behind
+# an element prompt, Home): the cursor goes down over the line's own rows by
+# the entry's move by n, its parameter made (ESC [ 1 B for xterm, as for ANSI
+# with no entry), never by xterm's single step down, a line feed, which a
+# terminal that keeps line ends would keep inside the line, nor to the next
+# row's start by ESC [ n E; and from above the line's last row, never up.
+# The one line end is the line's own, last, and the refusal goes below it.
+
+def enter_on_the_first_row_test(term):
+    def test(program):
+        digits = "1" * 75
+        with start("pyte", program, term=term) as d:
+            d.wait_for_text(LENGTH.strip())
+            d.text("1\n")
+            d.wait_for_text("Elemento 1:")
+            d.text(digits)
+            d.key("Home")
+            line = wrapped("Elemento 1: " + digits)
+            d.wait_for_screen(headings(1) + line, cursor=(13, 4))
+            mark = d.record()
+            d.key("Enter")
+            d.wait_for_screen(headings(1) + line + [ELEMENT_REFUSAL, "Elemento 1:"], cursor=(13, 7))
+            enter = d.written()[mark:]
+            enter = enter[:enter.index(ELEMENT_REFUSAL.encode())]
+            moves = re.findall(rb"\x1b\[[0-9;]*([A-Za-z])", enter)
+            if b"\x1b[1B" not in enter or b"A" in moves or b"E" in moves or enter.count(b"\n") != 1 or \
+                    not enter.endswith(b"\n"):
+                raise ScreenError(f"TERM={term}: Enter wrote {enter!r}, not a move down by ESC [ 1 B and "
+                                  "the line end last")
+    return test
+
+
+test_enter_on_a_lines_first_row_moves_down_by_the_entrys_cud = enter_on_the_first_row_test("xterm")
+test_enter_on_a_lines_first_row_moves_down_by_ansis_cud_with_no_entry = \
+    enter_on_the_first_row_test("vectores-no-such-terminal")
 
 
 # An entry whose clear pads by waiting (npc: no pad character): the clear

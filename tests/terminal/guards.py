@@ -48,9 +48,11 @@ def compiled(entries):
 
 
 # Entries of the test's own: xterm without its Left key (the entry then says
-# nothing of what the keys send, and ANSI's are taken), and a terminal that
-# moves the cursor but erases with ESC K, no CSI sequence, as hp2621 does.
+# nothing of what the keys send, and ANSI's are taken), xterm with no way to
+# move down, and a terminal that moves the cursor but erases with ESC K, no
+# CSI sequence, as hp2621 does.
 ENTRIES = ("vectores-nokcub1|xterm without the Left key,\n\tkcub1@, use=xterm,\n"
+           "vectores-nocud|xterm that cannot move down,\n\tcud@, cud1@, use=xterm,\n"
            "vectores-hp|erases with ESC K as hp2621,\n\tam, cols#80, lines#24, bel=^G, clear=\\EH\\EJ, cr=\\r,\n"
            "\tcub1=^H, cud1=\\n, cuf1=\\EC, cuu1=\\EA, ed=\\EJ, el=\\EK,\n")
 
@@ -65,6 +67,8 @@ ENTRY_CASES = [
     ("vt52_gets_line_mode", "vt52", [(LENGTH, b"1\x1bD2\r")], ["vector 1--->", ELEMENT_REFUSAL], False),
     ("dumb_gets_line_mode", "dumb", [(LENGTH, b"1\x1b[D2\r")], ["vector 1--->", ELEMENT_REFUSAL], False),
     ("no_left_key_gets_the_editor", "vectores-nokcub1", [(LENGTH, b"1\x1b[D2\r")], [LENGTH_REFUSAL], True),
+    ("no_move_down_gets_line_mode", "vectores-nocud", [(LENGTH, b"1\x1bOD2\r")], ["vector 1--->", ELEMENT_REFUSAL],
+     False),
     ("erase_of_no_csi_gets_the_editor_without_paste_mode", "vectores-hp", [(LENGTH, b"1\x1b[D2\r")],
      [LENGTH_REFUSAL], False),
     ("xterm_gets_the_editor_and_paste_mode", "xterm", [(LENGTH, b"1\x1bOD2\r")], [LENGTH_REFUSAL], True),

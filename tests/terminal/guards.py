@@ -72,6 +72,8 @@ ENTRY_CASES = [
     ("erase_of_no_csi_gets_the_editor_without_paste_mode", "vectores-hp", [(LENGTH, b"1\x1b[D2\r")],
      [LENGTH_REFUSAL], False),
     ("xterm_gets_the_editor_and_paste_mode", "xterm", [(LENGTH, b"1\x1bOD2\r")], [LENGTH_REFUSAL], True),
+    ("no_entry_gets_the_editor_and_paste_mode", "vectores-no-such-terminal", [(LENGTH, b"1\x1b[D2\r")],
+     [LENGTH_REFUSAL], True),
     # The pause takes the x behind a paste, and leaves 6 to vector 2.
     ("line_mode_pause_reads_a_byte_at_a_time_in_a_paste", "dumb",
      [(LENGTH, b"1\r"), ("Elemento 1:", b"5\r"), (P1, b"\x1b[200~ \x1b[201~x6\r"), (P1, b"x")],

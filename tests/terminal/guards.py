@@ -2,8 +2,8 @@
 """vectores where the terminal's entry, its timing or its size limits decide
 what the program does: which entries get the editor and bracketed paste,
 the bell for a key the line cannot take, a lone Esc, padding, attributes
-another program left on, a paste near the brim of the key queue's store,
-and the note at an early end.
+another program left on, Ctrl-L past the screen's text it keeps, a paste
+near the brim of the key queue's store, and the note at an early end.
 
     guards.py --list           the names of the tests
     guards.py PROGRAM NAME     runs one test against the built program
@@ -262,6 +262,25 @@ def test_attributes_left_on_are_turned_off_before_each_redraw(program):
         shutil.rmtree(terminfo)
     if wrong:
         raise ScreenError("\n".join(wrong))
+
+
+def test_ctrl_l_past_the_text_kept_writes_all_that_is_kept(program):
+    """20 lines of 1,000 digits pasted at the length prompt, each refused:
+    some 22 KB of screen text, past the 16 KiB kept of it for Ctrl-L, which
+    then lies in two pieces. Another program writes over the screen, and
+    Ctrl-L writes it again as it stood: the last refusal, the prompt below
+    it and the cursor behind it."""
+    with start("pyte", program) as d:
+        d.wait_for_text(LENGTH.strip())
+        d.paste(("1" * 1000 + "\n") * 20)
+        d.wait_until(lambda: d.written().count(LENGTH_REFUSAL.encode()) == 20 and
+                     d.rows()[-2:] == [LENGTH_REFUSAL, LENGTH.rstrip()] and d.cursor() == (len(LENGTH), 24),
+                     "the twentieth refusal, and the prompt below it")
+        before = d.rows()
+        d.from_another_program(b"\r\nescrito por otro programa\r\n")
+        d.wait_for_text("escrito por otro programa")
+        d.key("C-l")
+        d.wait_until(lambda: d.rows() == before and d.cursor() == (len(LENGTH), 24), "the screen as it stood")
 
 
 def test_no_early_end_note_when_the_numbers_come_from_the_terminal(program):

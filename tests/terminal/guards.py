@@ -2,8 +2,9 @@
 """vectores where the terminal's entry, its timing or its size limits decide
 what the program does: which entries get the editor and bracketed paste,
 the bell for a key the line cannot take, a lone Esc, padding, attributes
-another program left on, Ctrl-L past the screen's text it keeps, a paste
-near the brim of the key queue's store, and the note at an early end.
+another program left on, Ctrl-L past the screen's text it keeps and where
+the terminal cannot clear, a paste near the brim of the key queue's store,
+and the note at an early end.
 
     guards.py --list           the names of the tests
     guards.py PROGRAM NAME     runs one test against the built program
@@ -281,6 +282,24 @@ def test_ctrl_l_past_the_text_kept_writes_all_that_is_kept(program):
         d.wait_for_text("escrito por otro programa")
         d.key("C-l")
         d.wait_until(lambda: d.rows() == before and d.cursor() == (len(LENGTH), 24), "the screen as it stood")
+
+
+# An entry that moves the cursor but cannot clear: Ctrl-L writes the prompt
+# and the line again on the next row, below what was there.
+NO_CLEAR = "vectores-noclear-edits|xterm that cannot clear,\n\tclear@, use=xterm,\n"
+
+
+def test_ctrl_l_where_the_terminal_cannot_clear_writes_the_line_on_a_fresh_row(program):
+    terminfo = compiled(NO_CLEAR)
+    try:
+        with start("pyte", program, term="vectores-noclear-edits", env={"TERMINFO": terminfo}) as d:
+            d.wait_for_text(LENGTH.strip())
+            d.text("12")
+            d.wait_for_screen([LENGTH + "12"], cursor=(len(LENGTH) + 3, 1))
+            d.key("C-l")
+            d.wait_for_screen([LENGTH + "12"] * 2, cursor=(len(LENGTH) + 3, 2))
+    finally:
+        shutil.rmtree(terminfo)
 
 
 def test_no_early_end_note_when_the_numbers_come_from_the_terminal(program):

@@ -187,9 +187,16 @@ def height_changed_alone(d):
     """Five rows fewer, then the 25 again, with the line's two rows fitting
     either way: the line is not written again, and the prompt is on the
     screen once (in tmux, which reflows, and in pyte, which keeps its rows
-    and loses the blank ones below the cursor first)."""
+    and loses the blank ones below the cursor first). The width went to 60
+    and back first, at the empty prompt: the widths those resizes left are
+    not counted again for a later one."""
     digits = "1234567890" * 6
+    prompt = LENGTH.encode()[:20]
     d.wait_for_text(LENGTH.strip())
+    mark = d.record()
+    for again, columns in enumerate((60, 80), 1):
+        d.resize(columns, HEIGHT)
+        d.wait_until(lambda: d.written()[mark:].count(prompt) == again, f"the prompt written again at {columns}")
     d.text(digits)
     d.wait_for_screen(wrapped(LENGTH + digits), cursor=(27, 2))
     mark = d.record()
@@ -201,7 +208,7 @@ def height_changed_alone(d):
     d.holds(lambda: sum(line.startswith(LENGTH[:17]) for line in d.rows()) == 1, "the prompt on the screen once",
             period=0.3)
     d.wait_for_screen(wrapped(LENGTH + digits), cursor=(26, 2))
-    again = d.written()[mark:].count(LENGTH.encode()[:20])
+    again = d.written()[mark:].count(prompt)
     if again != 0:
         raise ScreenError(f"the prompt was written {again} times more\n{d.dump()}")
     if d.kind == "tmux":

@@ -501,26 +501,32 @@ TEST_F(Display, ALineTallerThanTheWindowShowsTheRowsAroundTheCursor)
 
 // A height that changes nothing else draws nothing: the line stays where it
 // is, whatever the terminal did with the rows above it, and the screen keeps
-// one copy of the prompt. The line has three rows (42 cells at 20).
+// one copy of the prompt. The line has three rows (42 cells at 20); drawn in
+// a window of three, it fills the window and is no taller than it.
 TEST_F(Display, AHeightAloneDrawsNothing)
 {
     struct height_case {
         int rows_above; // rows of output before the prompt
         bool home;      // the cursor on the line's first row, else at its end
-        int height;     // from 25
+        int height;     // the window's rows after
+        int from = 25;  // and before
     };
+    // clang-format off
     const height_case cases[] = {
         {0, false, 10}, {0, false, 40}, {0, false, 3}, // exactly the line's rows
         {10, false, 3},                                // the rows above go into the history
         {20, false, 4},                                // and the cursor goes up in the window
         {0, true, 3},   {5, true, 8},                  // the line's rows below the cursor still in the window
+        {0, false, 8, 3},                              // from exactly the line's rows: it was never taller
     };
+    // clang-format on
     const std::vector<std::string> line = {"Elemento 1: 12345678", "90123456789012345678", "90"};
     for (kind k : every_kind) {
         for (const height_case& c : cases) {
-            SCOPED_TRACE(std::string(name_of(k)) + ", 25 to " + std::to_string(c.height) + " rows, " +
-                         std::to_string(c.rows_above) + " above" + (c.home ? ", at Home" : ""));
-            start(20, "Elemento 1: ", 12, 25, c.rows_above);
+            SCOPED_TRACE(std::string(name_of(k)) + ", " + std::to_string(c.from) + " to " +
+                         std::to_string(c.height) + " rows, " + std::to_string(c.rows_above) + " above" +
+                         (c.home ? ", at Home" : ""));
+            start(20, "Elemento 1: ", 12, c.from, c.rows_above);
             type("123456789012345678901234567890");
             if (c.home)
                 key(key_kind::home);

@@ -14,7 +14,9 @@ The three backends, each a small adapter over the tests' own code:
           pipe-pane, from record() on.
   "pyte"  emulators.Emulated: the program on a pseudo-terminal of the
           test's own, every byte fed to pyte, which keeps its rows on a
-          resize. Screen, cursor and bytes, all from the first one.
+          resize. Screen, cursor and bytes, all from the first one. With
+          jobs=True, the program is a job of the test's own job-control
+          shell, which never reads the terminal.
   "pty"   terminals.Pty: the same pseudo-terminal read raw. Bytes only: it
           has no screen (use "pyte" for the same bytes drawn).
 
@@ -348,11 +350,11 @@ class PyteDriver(PseudoTerminal):
 
     kind = "pyte"
 
-    def __init__(self, program, columns, rows, term, env):
+    def __init__(self, program, columns, rows, term, env, jobs=False):
         super().__init__(columns, rows)
         if term is None:
             raise DriverError("the pyte backend always sets TERM")
-        self.native = Emulated(program, term=term, env=env)
+        self.native = Emulated(program, term=term, env=env, jobs=jobs)
         self.fd = self.native.fd
         if (columns, rows) != (80, 25):
             self.resize(columns, rows)
@@ -448,11 +450,17 @@ class PtyDriver(PseudoTerminal):
 BACKENDS = {"tmux": TmuxDriver, "pyte": PyteDriver, "pty": PtyDriver}
 
 
-def start(kind, program, columns=80, rows=25, term="xterm", env=None):
+def start(kind, program, columns=80, rows=25, term="xterm", env=None, jobs=False):
     """The program on a terminal of the kind, `columns` by `rows`, with TERM
-    (None: no TERM, where the backend can) and env added to its environment."""
+    (None: no TERM, where the backend can) and env added to its environment.
+    With jobs (pyte only), the program is a job of the test's own job-control
+    shell: d.native.wait_until_stopped() and d.native.order("fg")."""
     if kind not in BACKENDS:
         raise DriverError(f"no backend {kind!r}: one of {', '.join(KINDS)}")
+    if jobs:
+        if kind != "pyte":
+            raise DriverError(f"the {kind} backend has no job-control shell of the test's own")
+        return PyteDriver(program, columns, rows, term, env, jobs=True)
     return BACKENDS[kind](program, columns, rows, term, env)
 
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """How the line editor draws on the terminal: padded sequences written with
 their padding, Enter's move down over a wrapped line's rows, a clear that
-pads by waiting waited for where the entry puts the wait, and a resize drawn
-again only when it changes what the line looks like, a burst of them once.
+pads by waiting waited for where the entry puts the wait, a resize drawn
+again only when it changes what the line looks like, a burst of them once,
+and a line taller than the window after fg.
 
     drawing.py --list           the names of the tests
     drawing.py PROGRAM NAME     runs one test against the built program
@@ -217,6 +218,27 @@ def height_changed_alone(d):
 
 
 test_height_changed_alone_draws_nothing = on_each(("tmux", "pyte"), height_changed_alone)
+
+
+def test_fg_with_a_line_taller_than_the_window_knows_its_height(program):
+    """A window of 6 rows of 20 columns, 150 digits at the length prompt (ten
+    rows, the window showing the last six), Ctrl-Z and fg (under the test's
+    own job-control shell): the line written again for the window's height
+    as well as its width, Home shows its first six rows, the prompt's three
+    among them, and a 2 typed there goes behind the prompt."""
+    digits = "1234567890" * 15
+    with start("pyte", program, columns=20, rows=6, jobs=True) as d:
+        d.wait_for_screen(wrapped(LENGTH, 20), cursor=(7, 3))
+        d.text(digits)
+        d.wait_for_screen(wrapped(LENGTH + digits, 20)[-6:], cursor=(17, 6))
+        d.key("C-z")
+        d.native.wait_until_stopped()
+        mark = d.record()
+        d.native.order("fg")
+        d.wait_for_bytes(LENGTH.encode()[:20], after=mark)
+        d.key("Home")
+        d.text("2")
+        d.wait_for_screen(wrapped(LENGTH + "2" + digits, 20)[:6], cursor=(8, 3))
 
 
 def test_width_burst_that_ends_as_it_began_is_drawn_once(program):

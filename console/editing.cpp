@@ -61,10 +61,10 @@ void prompt_again(void* to)
 
 // Ctrl-L: the screen cleared and written again as it stood, from the text the
 // output kept of it, the prompt last; where the terminal cannot clear, the
-// prompt alone, on a fresh row. The line is drawn behind it afresh. The
-// attributes another program left on are turned off first, or the screen
-// would be cleared and written in them.
-void write_screen_again(const editing_parts& parts)
+// prompt alone, on a fresh row. The line is drawn behind it afresh, from the
+// column returned. The attributes another program left on are turned off
+// first, or the screen would be cleared and written in them.
+int write_screen_again(const editing_parts& parts)
 {
     output_state& o = parts.output;
     screen_attributes_off(parts.screen, o);
@@ -76,6 +76,7 @@ void write_screen_again(const editing_parts& parts)
         screen_move(parts.screen, o, cursor_move::next_row, 0);
         prompt_again(const_cast<editing_parts*>(&parts));
     }
+    return record_column(output_line(o));
 }
 
 // After a resize or a stop: the prompt written again at the start of the
@@ -142,9 +143,9 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
             if (e == edit::redraw) {
-                write_screen_again(parts);
+                int prompt = write_screen_again(parts);
                 size = terminal_size(o);
-                display_start(d, size.ws_col, record_column(output_line(o)), size.ws_row);
+                display_start(d, size.ws_col, prompt, size.ws_row);
                 stale = true;
             }
             if (e == edit::full) { // the key is not inserted, and the terminal says so

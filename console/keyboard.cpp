@@ -8,6 +8,7 @@
 #include "console/keyboard.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace vectores {
 
@@ -198,13 +199,11 @@ signal_key signal_of(const keyboard_state& k, unsigned char byte)
     return signal_key::none;
 }
 
-// Pasted text past what the queue keeps was cut at its last line end: the
-// screen says so, on a line of its own below the pause's prompt, and writes
-// the prompt again below it, where the pause waits (and where a stop has it
-// written again after fg).
-void say_paste_cut(output_state& o)
+// The prompt of the current line written again below a line that says
+// something of its own: the pause waits there, and a stop has it written
+// again after fg.
+void prompt_below(output_state& o, std::string_view said)
 {
-    static_assert(kept_paste == std::size_t{68} * 1024, "the size said");
     const char* prompt = nullptr;
     std::size_t len = 0;
     bool again = record_line(output_line(o), prompt, len) && len > 0;
@@ -212,11 +211,21 @@ void say_paste_cut(output_state& o)
     if (again)
         std::memcpy(copy, prompt, len);
     start_line(o);
-    put(o, "(El texto pegado no cabe entero: se guardan sus líneas hasta 68 KiB y se descarta el resto.)");
+    put(o, said);
     put_line_ends(o, 1);
     if (again)
         put_as_is(o, copy, len);
     flush(o);
+}
+
+// Pasted text past what the queue keeps was cut at its last line end: the
+// screen says so, on a line of its own below the pause's prompt, and writes
+// the prompt again below it.
+void say_paste_cut(output_state& o)
+{
+    static_assert(kept_paste == std::size_t{68} * 1024, "the size said");
+    prompt_below(
+        o, "(El texto pegado no cabe entero: se guardan sus líneas hasta 68 KiB y se descarta el resto.)");
 }
 
 } // namespace

@@ -87,34 +87,6 @@ void ansi_moves(screen_state& s)
     s.can_move = true;
 }
 
-// The row above the cursor's, `width` cells wide, ended, the cursor standing
-// at the start of its row. A row marked as going on in the next one loses
-// the mark when its last cell is erased and written again; what was in that
-// cell, an old copy's, is not known: a blank is written. The cursor goes back
-// by the terminal's own memory of its place, which holds where a move up
-// could not be made (the cursor on the window's first row, the row above
-// gone into the history, and out of reach): the row's own last cell had the
-// blank then, and is erased with the rest. Out of line, and its moves made
-// from one place, so that the editor's moves stay where they are inlined: a
-// resize and a stop are rare.
-[[gnu::noinline]] void end_the_row_above(screen_state& s, output_state& o, int width)
-{
-    auto has = [&s](int which) { return s.step_len[which] > 0 || s.step_afresh[which]; };
-    if (!has(save) || !has(restore))
-        return;
-    struct move {
-        cursor_move how;
-        int n;
-    };
-    const move to_its_last_cell[] = {
-        {cursor_move::up, 1}, {cursor_move::right, width - 1}, {cursor_move::erase_right, 0}};
-    put_step(s, o, save);
-    for (move m : to_its_last_cell)
-        screen_move(s, o, m.how, m.n);
-    put_control(o, " ", 1);
-    put_step(s, o, restore);
-}
-
 } // namespace
 
 // Only clear_screen: its E3 cousin would also wipe the scrollback.
@@ -262,6 +234,34 @@ void screen_attributes_off(screen_state& s, output_state& o)
     put_step(s, o, plain);
 }
 
+// The row above the cursor's, `width` cells wide, ended, the cursor standing
+// at the start of its row. A row marked as going on in the next one loses
+// the mark when its last cell is erased and written again; what was in that
+// cell, an old copy's, is not known: a blank is written. The cursor goes back
+// by the terminal's own memory of its place, which holds where a move up
+// could not be made (the cursor on the window's first row, the row above
+// gone into the history, and out of reach): the row's own last cell had the
+// blank then, and is erased with the rest. Out of line, and its moves made
+// from one place, so that the editor's moves stay where they are inlined: a
+// resize and a stop are rare.
+[[gnu::noinline]] void screen_end_the_row_above(screen_state& s, output_state& o, int width)
+{
+    auto has = [&s](int which) { return s.step_len[which] > 0 || s.step_afresh[which]; };
+    if (!has(save) || !has(restore))
+        return;
+    struct move {
+        cursor_move how;
+        int n;
+    };
+    const move to_its_last_cell[] = {
+        {cursor_move::up, 1}, {cursor_move::right, width - 1}, {cursor_move::erase_right, 0}};
+    put_step(s, o, save);
+    for (move m : to_its_last_cell)
+        screen_move(s, o, m.how, m.n);
+    put_control(o, " ", 1);
+    put_step(s, o, restore);
+}
+
 // The attributes off before the erase: a terminal may erase in the colour of
 // the moment.
 int screen_write_line_again(screen_state& s, output_state& o, int joined_width)
@@ -271,7 +271,7 @@ int screen_write_line_again(screen_state& s, output_state& o, int joined_width)
     screen_attributes_off(s, o);
     screen_move(s, o, cursor_move::row_start, 0);
     if (joined_width > 0)
-        end_the_row_above(s, o, joined_width);
+        screen_end_the_row_above(s, o, joined_width);
     screen_move(s, o, cursor_move::erase_below, 0);
     const line_record& line = output_line(o);
     if (!record_line(line, bytes, len))

@@ -75,6 +75,12 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n);
 // or the terminal can be told nothing.
 void screen_attributes_off(screen_state& s, output_state& o);
 
+// The row above the cursor's, `width` cells wide, ended where the terminal
+// may have made the cursor's row its continuation: where it can keep the
+// cursor's place and go back to it, that row's last cell erased and a blank
+// written there. The cursor stands at the start of its row, and is left there.
+void screen_end_the_row_above(screen_state& s, output_state& o, int width);
+
 // The current line written again, from the start of the cursor's row, with
 // the attributes off and that row and everything below it erased first (or
 // that row alone, where the terminal cannot erase below): after a stop or a

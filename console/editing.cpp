@@ -3,6 +3,7 @@
 // before the line is drawn, so that a paste is drawn once.
 #include "console/editing.h"
 
+#include "console/redraw.h"
 #include "console/terminal.h"
 
 #include <cstring>
@@ -52,31 +53,7 @@ void move_on(void* to, cursor_move how, int n)
 // that is drawn again from its first row.
 void prompt_again(void* to)
 {
-    output_state& o = static_cast<editing_parts*>(to)->output;
-    const char* bytes = nullptr;
-    std::size_t len = 0;
-    if (record_line(output_line(o), bytes, len))
-        put_control(o, bytes, len);
-}
-
-// Ctrl-L: the screen cleared and written again as it stood, from the text the
-// output kept of it, the prompt last; where the terminal cannot clear, the
-// prompt alone, on a fresh row. The line is drawn behind it afresh, from the
-// column returned. The attributes another program left on are turned off
-// first, or the screen would be cleared and written in them.
-int write_screen_again(const editing_parts& parts)
-{
-    output_state& o = parts.output;
-    screen_attributes_off(parts.screen, o);
-    if (screen_clear_again(parts.screen, o)) {
-        text_pieces shown = screen_text_pieces(output_screen(o));
-        put_control(o, shown.first, shown.first_len);
-        put_control(o, shown.second, shown.second_len);
-    } else {
-        screen_move(parts.screen, o, cursor_move::next_row, 0);
-        prompt_again(const_cast<editing_parts*>(&parts));
-    }
-    return record_column(output_line(o));
+    prompt_again(static_cast<editing_parts*>(to)->output);
 }
 
 // After a resize or a stop: the prompt written again at the start of the
@@ -143,7 +120,7 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
             if (e == edit::redraw) {
-                int prompt = write_screen_again(parts);
+                int prompt = write_screen_again(parts.screen, o);
                 size = terminal_size(o);
                 display_start(d, size.ws_col, prompt, size.ws_row);
                 stale = true;

@@ -7,6 +7,8 @@
 // it, on the terminal's port.
 #include "console/keyboard.h"
 
+#include "console/redraw.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -197,25 +199,6 @@ signal_key signal_of(const keyboard_state& k, unsigned char byte)
     if (byte == keys.susp)
         return signal_key::suspend;
     return signal_key::none;
-}
-
-// The prompt of the current line written again below a line that says
-// something of its own: the pause waits there, and a stop has it written
-// again after fg.
-void prompt_below(output_state& o, std::string_view said)
-{
-    const char* prompt = nullptr;
-    std::size_t len = 0;
-    bool again = record_line(output_line(o), prompt, len) && len > 0;
-    char copy[sizeof line_record::bytes];
-    if (again)
-        std::memcpy(copy, prompt, len);
-    start_line(o);
-    put(o, said);
-    put_line_ends(o, 1);
-    if (again)
-        put_as_is(o, copy, len);
-    flush(o);
 }
 
 // Pasted text past what the queue keeps was cut at its last line end: the

@@ -262,22 +262,4 @@ void screen_attributes_off(screen_state& s, output_state& o)
     put_step(s, o, restore);
 }
 
-// The attributes off before the erase: a terminal may erase in the colour of
-// the moment.
-int screen_write_line_again(screen_state& s, output_state& o, int joined_width)
-{
-    const char* bytes = nullptr;
-    std::size_t len = 0;
-    screen_attributes_off(s, o);
-    screen_move(s, o, cursor_move::row_start, 0);
-    if (joined_width > 0)
-        screen_end_the_row_above(s, o, joined_width);
-    screen_move(s, o, cursor_move::erase_below, 0);
-    const line_record& line = output_line(o);
-    if (!record_line(line, bytes, len))
-        return 0;
-    put_control(o, bytes, len);
-    return record_column(line);
-}
-
 } // namespace vectores

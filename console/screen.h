@@ -81,15 +81,4 @@ void screen_attributes_off(screen_state& s, output_state& o);
 // written there. The cursor stands at the start of its row, and is left there.
 void screen_end_the_row_above(screen_state& s, output_state& o, int width);
 
-// The current line written again, from the start of the cursor's row, with
-// the attributes off and that row and everything below it erased first (or
-// that row alone, where the terminal cannot erase below): after a stop or a
-// resize, the prompt as the output kept it. With joined_width, the terminal
-// (that many cells wide) may have made the cursor's row the continuation of
-// the one above: where it can keep the cursor's place and go back to it,
-// that row is ended first, its last cell erased and a blank written there,
-// so that what is above is no part of the line's. The cells the line takes,
-// or 0 when it was too long to keep and is not written.
-int screen_write_line_again(screen_state& s, output_state& o, int joined_width = 0);
-
 } // namespace vectores

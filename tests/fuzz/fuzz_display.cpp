@@ -18,6 +18,7 @@
 #include "console/line_display.h"
 #include "console/line_editor.h"
 #include "console/output.h"
+#include "console/redraw.h"
 #include "console/screen.h"
 #include "model_screen.h"
 

@@ -5,6 +5,7 @@
 // the prompt written again after a resize is the program's own screen's.
 #include "console/line_display.h"
 #include "console/output.h"
+#include "console/redraw.h"
 #include "console/screen.h"
 #include "locale_guard.h"
 #include "model_screen.h"

@@ -1,6 +1,7 @@
-// The thin part of the line editor: keys from the keyboard in, the display's
-// drawing out to the terminal. The keys waiting in the queue are all taken
-// before the line is drawn, so that a paste is drawn once.
+// The line editor at the terminal: keys from the keyboard in, the display's
+// drawing out, and the line drawn again at the window's size where a resize
+// or a stop asks for it. The keys waiting in the queue are all taken before
+// the line is drawn, so that a paste is drawn once.
 #include "console/editing.h"
 
 #include "console/redraw.h"
@@ -40,7 +41,7 @@ editing_keys keys_of_the_user()
 // The drawing goes to the output, and the moves through the screen.
 void write_to(void* to, const char* bytes, std::size_t len)
 {
-    put_control(static_cast<editing_parts*>(to)->output, bytes, len);
+    put_unrecorded(static_cast<editing_parts*>(to)->output, bytes, len);
 }
 
 void move_on(void* to, cursor_move how, int n)
@@ -51,9 +52,9 @@ void move_on(void* to, cursor_move how, int n)
 
 // The prompt as the output wrote it, for a line taller than the window
 // that is drawn again from its first row.
-void prompt_again(void* to)
+void prompt_for_the_display(void* to)
 {
-    prompt_again(static_cast<editing_parts*>(to)->output);
+    redraw_prompt(static_cast<editing_parts*>(to)->output);
 }
 
 // After a resize or a stop: the prompt written again at the start of the
@@ -64,7 +65,7 @@ void prompt_again(void* to)
 void write_line_again(const editing_parts& parts, line_display& d, const struct winsize& size)
 {
     int joined = display_row_may_be_joined(d, size.ws_col) ? size.ws_col : 0;
-    display_start(d, size.ws_col, screen_write_line_again(parts.screen, parts.output, joined), size.ws_row);
+    display_start(d, size.ws_col, redraw_line(parts.screen, parts.output, joined), size.ws_row);
 }
 
 } // namespace
@@ -75,7 +76,7 @@ void editing_open(const editing_parts& parts, bool utf8)
         return;
     parts.editing.on = true;
     editor_open(parts.editing.editor, utf8);
-    output_track_columns(parts.output, utf8);
+    output_keep_records(parts.output, utf8);
 }
 
 bool editing_on(const editing_state& editing)
@@ -89,7 +90,7 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
     line_editor& ed = parts.editing.editor;
     line_display& d = parts.editing.display;
     output_state& o = parts.output;
-    display_sink sink = {&drawn_with, write_to, move_on, prompt_again};
+    display_sink sink = {&drawn_with, write_to, move_on, prompt_for_the_display};
     editor_start(ed);
     editor_use_keys(ed, keys_of_the_user());
     struct winsize size = terminal_size(o);
@@ -120,13 +121,13 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
         } else {
             edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
             if (e == edit::redraw) {
-                int prompt = write_screen_again(parts.screen, o);
+                int prompt = redraw_screen(parts.screen, o);
                 size = terminal_size(o);
                 display_start(d, size.ws_col, prompt, size.ws_row);
                 stale = true;
             }
             if (e == edit::full) { // the key is not inserted, and the terminal says so
-                put_control(o, "\a", 1);
+                put_unrecorded(o, "\a", 1);
                 flush(o);
             }
             if (e == edit::end_of_input)
@@ -152,11 +153,11 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
         display_draw(d, ed, sink);
     display_finish(d, ed, sink);
     // The line as drawn, for the screen's text; its line end with it.
-    auto shown = [](void* out, const char* bytes, std::size_t len) {
-        output_shown(*static_cast<output_state*>(out), bytes, len);
+    auto kept = [](void* out, const char* bytes, std::size_t len) {
+        output_add_screen_text(*static_cast<output_state*>(out), bytes, len);
     };
-    display_text(d, ed, shown, &o);
-    output_shown(o, "\n", 1);
+    display_text(d, ed, kept, &o);
+    output_add_screen_text(o, "\n", 1);
     output_line_ended_by_user(o);
     flush(o);
     editor_remember(ed);

@@ -207,7 +207,7 @@ signal_key signal_of(const keyboard_state& k, unsigned char byte)
 void say_paste_cut(output_state& o)
 {
     static_assert(kept_paste == std::size_t{68} * 1024, "the size said");
-    prompt_below(
+    redraw_prompt_below(
         o, "(El texto pegado no cabe entero: se guardan sus líneas hasta 68 KiB y se descarta el resto.)");
 }
 
@@ -240,7 +240,7 @@ namespace {
         if (g == got::gone)
             break;
         if (g == got::resumed) {
-            screen_write_line_again(s, o);
+            redraw_line(s, o);
             flush(o);
         }
     }

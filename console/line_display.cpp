@@ -74,7 +74,7 @@ int start_of(const line_display& d, int x, int width)
 // width the locale does not know (the terminal might give it two cells, or
 // none), and a combining mark with nothing before it to combine with, which
 // would stick to the prompt and never be erased.
-character shown(const line_editor& ed, std::size_t at, bool& substituted)
+character as_drawn(const line_editor& ed, std::size_t at, bool& substituted)
 {
     character c = editor_character(ed, at);
     substituted = !printable(c.code) || format_character(static_cast<char32_t>(c.code)) || c.width_unknown ||
@@ -90,7 +90,7 @@ int cell_of(const line_display& d, const line_editor& ed, std::size_t at)
     int x = d.prompt;
     for (std::size_t i = 0; i < ed.len;) {
         bool substituted = false;
-        character c = shown(ed, i, substituted);
+        character c = as_drawn(ed, i, substituted);
         if (i >= at)
             return start_of(d, x, c.width);
         x = start_of(d, x, c.width) + c.width;
@@ -134,7 +134,7 @@ int write_cells(const line_editor& ed, const line_display& d, display_sink& sink
     std::size_t run = 0;      // bytes written as they are, in one piece, from here
     for (std::size_t i = 0; i < ed.len;) {
         bool substituted = false;
-        character c = shown(ed, i, substituted);
+        character c = as_drawn(ed, i, substituted);
         int at = start_of(d, x, c.width);
         if (!writing) {
             if (at < from || (at == from && c.width == 0)) { // before `from`
@@ -236,7 +236,7 @@ int last_character_cell(const line_display& d, const line_editor& ed)
     int x = d.prompt, last = d.prompt;
     for (std::size_t i = 0; i < ed.len;) {
         bool substituted = false;
-        character c = shown(ed, i, substituted);
+        character c = as_drawn(ed, i, substituted);
         int at = start_of(d, x, c.width);
         if (c.width > 0)
             last = at;

@@ -43,9 +43,9 @@ void keep_text(output_state& o)
 {
     if (o.line_from < o.len)
         record_text(o.record, o.buf + o.line_from, o.len - o.line_from);
-    if (o.shown_from < o.len)
-        screen_text_add(o.shown, o.buf + o.shown_from, o.len - o.shown_from);
-    o.shown_from = o.len;
+    if (o.screen_from < o.len)
+        screen_text_add(o.screen, o.buf + o.screen_from, o.len - o.screen_from);
+    o.screen_from = o.len;
 }
 
 } // namespace
@@ -54,10 +54,10 @@ void keep_text(output_state& o)
 // would only be written out of place later.
 void flush(output_state& o)
 {
-    if (record_on(o.record) && !o.editing) [[unlikely]]
+    if (record_on(o.record) && !o.editor_drawing) [[unlikely]]
         keep_text(o);
     o.line_from = 0;
-    o.shown_from = 0;
+    o.screen_from = 0;
     std::size_t done = 0;
     while (done < o.len && !o.failed) {
         ssize_t w = ::write(o.fd, o.buf + done, o.len - done);
@@ -116,39 +116,39 @@ char* reserve(output_state& o, std::size_t n)
 
 } // namespace
 
-void output_track_columns(output_state& o, bool utf8)
+void output_keep_records(output_state& o, bool utf8)
 {
     record_open(o.record, utf8);
-    screen_text_open(o.shown);
+    screen_text_open(o.screen);
 }
 
 int output_edit_begins(output_state& o)
 {
     flush(o);
-    o.editing = true;
+    o.editor_drawing = true;
     return record_column(o.record);
 }
 
 void output_edit_ends(output_state& o)
 {
-    o.editing = false;
+    o.editor_drawing = false;
     o.line_from = o.len; // what the editor drew is no text
 }
 
-const line_record& output_line(const output_state& o)
+const line_record& output_line_record(const output_state& o)
 {
     return o.record;
 }
 
-const screen_text& output_screen(const output_state& o)
+const screen_text& output_screen_text(const output_state& o)
 {
-    return o.shown;
+    return o.screen;
 }
 
-void output_shown(output_state& o, const char* bytes, std::size_t len)
+void output_add_screen_text(output_state& o, const char* bytes, std::size_t len)
 {
-    if (screen_text_on(o.shown))
-        screen_text_add(o.shown, bytes, len);
+    if (screen_text_on(o.screen))
+        screen_text_add(o.screen, bytes, len);
 }
 
 // A text ends its line only at its end: the program writes none with a
@@ -190,29 +190,29 @@ void put(output_state& o, std::string_view text)
 
 // No text of the line: what is pending of the line is noted first, and the
 // sequence itself never.
-void put_control(output_state& o, const char* bytes, std::size_t len)
+void put_unrecorded(output_state& o, const char* bytes, std::size_t len)
 {
-    bool editing = o.editing;
-    if (record_on(o.record) && !editing) [[unlikely]]
+    bool drawing = o.editor_drawing;
+    if (record_on(o.record) && !drawing) [[unlikely]]
         keep_text(o);
-    o.editing = true;
+    o.editor_drawing = true;
     put_bytes(o, bytes, len);
-    o.editing = editing;
+    o.editor_drawing = drawing;
     o.line_from = o.len;
-    o.shown_from = o.len;
+    o.screen_from = o.len;
 }
 
 void output_at_home(output_state& o)
 {
     o.at_line_start = true;
     new_line(o);
-    screen_text_clear(o.shown);
+    screen_text_clear(o.screen);
 }
 
 void output_line_ended_by_user(output_state& o)
 {
     o.at_line_start = true;
-    o.editing = false;
+    o.editor_drawing = false;
     new_line(o);
 }
 

@@ -27,10 +27,10 @@ struct output_state {
     // text of the screen since its clear, fed from the buffer as it is
     // written out.
     line_record record;
-    screen_text shown;
-    bool editing = false;       // what is written now is the editor's drawing, no text of the line
-    std::size_t line_from = 0;  // where the current line's bytes start in buf
-    std::size_t shown_from = 0; // where the screen's text not yet kept starts in buf
+    screen_text screen;
+    bool editor_drawing = false; // what is written now is the editor's drawing, no text of the line
+    std::size_t line_from = 0;   // where the current line's bytes start in buf
+    std::size_t screen_from = 0; // where the screen's text not yet kept starts in buf
 };
 
 // Opens the output on fd, its converter for the locale main has set.
@@ -64,29 +64,31 @@ void flush(output_state& o);
 // Why the output failed: the errno value of the write that failed, or 0.
 int output_error(const output_state& o);
 
-// For the rest of the console: a control sequence, which is no text; the
-// cursor sent home by a clear; a line ended by the user's Enter, which the
-// terminal itself echoed on this output.
-void put_control(output_state& o, const char* bytes, std::size_t len);
+// For the rest of the console: bytes written with no record kept of them,
+// as the current line's text nor as the screen's (a control sequence, the
+// editor's drawing, what is written again from the records); the cursor
+// sent home by a clear; a line ended by the user's Enter, which the terminal
+// itself echoed on this output.
+void put_unrecorded(output_state& o, const char* bytes, std::size_t len);
 void output_at_home(output_state& o);
 void output_line_ended_by_user(output_state& o);
 
-// For the line editor: keeps the record of the current line from now on,
-// characters of UTF-8 or else of the locale's charset, and the text of the
-// screen.
-void output_track_columns(output_state& o, bool utf8);
+// For the line editor: keeps the records from now on, the current line's
+// (its characters UTF-8, or else of the locale's charset) and the screen's
+// text, which redraw.h reads to write them again.
+void output_keep_records(output_state& o, bool utf8);
 // The line editor starts drawing behind the prompt: the columns the prompt
 // takes. Until the line ends, what is written is the editor's.
 int output_edit_begins(output_state& o);
 // The line editor ends with no line end (the end of the input): what is
 // written from now on is text of the line again.
 void output_edit_ends(output_state& o);
-// The record of the current line, as written out so far.
-const line_record& output_line(const output_state& o);
+// The record of the current line, as written out so far: for redraw.h.
+const line_record& output_line_record(const output_state& o);
 
-// The text of the screen since its clear, as written out so far; and a line
-// the editor drew, as text the screen shows.
-const screen_text& output_screen(const output_state& o);
-void output_shown(output_state& o, const char* bytes, std::size_t len);
+// The text of the screen since its clear, as written out so far (for
+// redraw.h); and a line the editor drew, added to it as text the screen shows.
+const screen_text& output_screen_text(const output_state& o);
+void output_add_screen_text(output_state& o, const char* bytes, std::size_t len);
 
 } // namespace vectores

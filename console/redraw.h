@@ -17,11 +17,11 @@ namespace vectores {
 // prompt alone, on a fresh row. The column the prompt ends at, for the line
 // to be drawn behind it afresh. The attributes another program left on are
 // turned off first, or the screen would be cleared and written in them.
-int write_screen_again(screen_state& s, output_state& o);
+int redraw_screen(screen_state& s, output_state& o);
 
 // The prompt as the output wrote it, where the cursor is: for a line taller
 // than the window that is drawn again from its first row.
-void prompt_again(output_state& o);
+void redraw_prompt(output_state& o);
 
 // The current line written again, from the start of the cursor's row, with
 // the attributes off and that row and everything below it erased first (or
@@ -32,11 +32,11 @@ void prompt_again(output_state& o);
 // that row is ended first, its last cell erased and a blank written there,
 // so that what is above is no part of the line's. The cells the line takes,
 // or 0 when it was too long to keep and is not written.
-int screen_write_line_again(screen_state& s, output_state& o, int joined_width = 0);
+int redraw_line(screen_state& s, output_state& o, int joined_width = 0);
 
 // The prompt of the current line written again below a line that says
 // something of its own: the pause waits there, and a stop has it written
 // again after fg.
-void prompt_below(output_state& o, std::string_view said);
+void redraw_prompt_below(output_state& o, std::string_view said);
 
 } // namespace vectores

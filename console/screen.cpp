@@ -55,11 +55,11 @@ void write_afresh(screen_state& s, output_state& o, sequence which, int n)
     if (waits)
         flush(o);
     auto written = [](void* to, const char* bytes, std::size_t len) {
-        put_control(*static_cast<output_state*>(to), bytes, len);
+        put_unrecorded(*static_cast<output_state*>(to), bytes, len);
     };
     auto sent = [](void* to, const char* bytes, std::size_t len) {
         auto& out = *static_cast<output_state*>(to);
-        put_control(out, bytes, len);
+        put_unrecorded(out, bytes, len);
         flush(out);
     };
     terminfo_write(s.terminfo, which, n, waits ? +sent : +written, &o);
@@ -69,7 +69,7 @@ void write_afresh(screen_state& s, output_state& o, sequence which, int n)
 void put_step(screen_state& s, output_state& o, int which)
 {
     if (s.step_len[which] > 0)
-        put_control(o, s.step[which], s.step_len[which]);
+        put_unrecorded(o, s.step[which], s.step_len[which]);
     else if (s.step_afresh[which])
         write_afresh(s, o, single[which], 0);
 }
@@ -122,7 +122,7 @@ void clrscr(screen_state& s, output_state& o)
         start_line(o);
         return;
     }
-    put_control(o, s.clear, s.clear_len);
+    put_unrecorded(o, s.clear, s.clear_len);
     output_at_home(o);
 }
 
@@ -131,7 +131,7 @@ bool screen_clear_again(screen_state& s, output_state& o)
     if (s.clear_padded)
         write_afresh(s, o, sequence::clear, 0);
     else if (s.clear_len > 0)
-        put_control(o, s.clear, s.clear_len);
+        put_unrecorded(o, s.clear, s.clear_len);
     return s.clear_padded || s.clear_len > 0;
 }
 
@@ -152,10 +152,10 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
     int which = 0;
     switch (how) {
     case cursor_move::row_start:
-        put_control(o, "\r", 1);
+        put_unrecorded(o, "\r", 1);
         return;
     case cursor_move::next_row:
-        put_control(o, "\r\n", 2);
+        put_unrecorded(o, "\r\n", 2);
         return;
     case cursor_move::erase_right:
         put_step(s, o, erase);
@@ -191,14 +191,14 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
         while (count > 0)
             seq[len++] = digits[--count];
         seq[len++] = final_byte[which];
-        put_control(o, seq, len);
+        put_unrecorded(o, seq, len);
         return;
     }
     bool has_step = s.step_len[which] > 0 || s.step_afresh[which];
     if ((n > 1 || !has_step || which == down) && s.by_n[which]) {
         len = terminfo_sequence(s.terminfo, moves_by_n[which], n, seq, sizeof seq);
         if (len > 0)
-            put_control(o, seq, len);
+            put_unrecorded(o, seq, len);
         else
             write_afresh(s, o, moves_by_n[which], n);
         return;
@@ -258,7 +258,7 @@ void screen_attributes_off(screen_state& s, output_state& o)
     put_step(s, o, save);
     for (move m : to_its_last_cell)
         screen_move(s, o, m.how, m.n);
-    put_control(o, " ", 1);
+    put_unrecorded(o, " ", 1);
     put_step(s, o, restore);
 }
 

@@ -2,20 +2,21 @@
 // handlers that put them back whatever ends or stops the program, and the
 // terminal port the wait for keys works through (terminal_port.h).
 //
-// Every signal whose default ends the process is handled, except those the
-// program was started with ignored, which stay ignored. While key mode is on
-// (the editor on, or a pause waiting) the wait has the terminal: the signals
-// that end the run are blocked but while it waits, and only noted, for the
-// wait to end the run itself; otherwise their handler does it: the settings
-// put back, what is still coming of a paste read and dropped, what is unread
-// thrown away, and the end by the same signal (or, for the first process of
-// a PID namespace, which no default action ends, an exit by 128 + the
-// signal). The program's own faults (SEGV, BUS, FPE, ILL, ABRT, TRAP, SYS)
-// do the same at once, and then take their course. Ctrl-Z (TSTP) puts the
-// settings back and stops, except while the signal keys are keys: then it is
-// only noted, like SIGCONT and SIGWINCH. SIGKILL is the one signal that
-// leaves the terminal as key mode has it; SIGSTOP leaves it so until the
-// program goes on, which then sets its modes again.
+// Every signal whose default ends the process, but the real-time ones, is
+// handled, except those the program was started with ignored, which stay
+// ignored. While key mode is on (the editor on, or a pause waiting) the wait
+// has the terminal: the signals that end the run are blocked but while it
+// waits, and only noted, for the wait to end the run itself; otherwise their
+// handler does it: the settings put back, what is still coming of a paste
+// read and dropped, what is unread thrown away, and the end by the same
+// signal (or, for the first process of a PID namespace, which no default
+// action ends, an exit by 128 + the signal). The program's own faults (SEGV,
+// BUS, FPE, ILL, ABRT, TRAP, SYS) do the same at once, and then take their
+// course. Ctrl-Z (TSTP) puts the settings back and stops, except while the
+// signal keys are keys: then it is only noted, like SIGCONT and SIGWINCH.
+// SIGKILL is the one signal that leaves the terminal as key mode has it;
+// SIGSTOP leaves it so until the program goes on, which then sets its modes
+// again.
 #pragma once
 
 #include "console/terminal_port.h"

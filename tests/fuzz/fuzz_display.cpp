@@ -306,7 +306,7 @@ void draw_again(screen& term, line_display& d, display_sink& sink, int width, in
     int joined = display_row_may_be_joined(d, width) ? width : 0;
     if (joined > 0)
         join_out_of_reach = term.cursor().first > 0 && term.window_cursor().first == 0 && term.height() > 0;
-    display_start(d, width, screen_write_line_again(shown_on, out, joined), height);
+    display_start(d, width, redraw_line(shown_on, out, joined), height);
     flush(out);
     std::string bytes;
     char buf[4096];
@@ -350,7 +350,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::setlocale(LC_CTYPE, "C.UTF-8");
     out_fd = memfd_create("display", MFD_CLOEXEC);
     output_open(out, out_fd, true);
-    output_track_columns(out, true);
+    output_keep_records(out, true);
     shown_on.terminal = true;
     shown_on.told = screen_state::by_ansi;
     return 0;

@@ -34,7 +34,7 @@ class Display : public ::testing::Test {
     Display() : out_fd(memfd_create("display", MFD_CLOEXEC))
     {
         output_open(out, out_fd, true);
-        output_track_columns(out, true);
+        output_keep_records(out, true);
         shown_on.terminal = true;
         shown_on.told = screen_state::by_ansi;
     }
@@ -139,7 +139,7 @@ class Display : public ::testing::Test {
     void write_line_again(int width, int height = 0)
     {
         int joined = display_row_may_be_joined(d, width) ? width : 0;
-        display_start(d, width, screen_write_line_again(shown_on, out, joined), height);
+        display_start(d, width, redraw_line(shown_on, out, joined), height);
         flush(out);
         std::string bytes;
         char buf[4096];

@@ -12,13 +12,13 @@ using testing::fed_console;
 TEST(Output, CountsTheColumnsOfThePromptNotItsBytes)
 {
     fed_console fed("");
-    output_track_columns(fed.get().output, true);
+    output_keep_records(fed.get().output, true);
     put(fed.get(), "Ingrese el tamaño que tendrán los vectores:   "); // 48 bytes
     flush(fed.get());
-    EXPECT_EQ(record_column(output_line(fed.get().output)), 46);
+    EXPECT_EQ(record_column(output_line_record(fed.get().output)), 46);
     const char* bytes = nullptr;
     std::size_t len = 0;
-    ASSERT_TRUE(record_line(output_line(fed.get().output), bytes, len));
+    ASSERT_TRUE(record_line(output_line_record(fed.get().output), bytes, len));
     EXPECT_EQ(len, 48U);
 }
 

@@ -37,6 +37,12 @@ bool output_failed(const output_state& o)
 
 namespace {
 
+// The screen's text's ring: a full window of 200 x 60 of ASCII text, line
+// ends and all. Static rather than in the output, which lives on main's
+// stack: a frame that large would be probed page by page on every run, and
+// a run without the editor never touches it.
+char screen_ring[16 * 1024];
+
 // The text written since it was last kept: the current line's, for its
 // record, and the screen's. Only a run with the line editor on comes here.
 void keep_text(output_state& o)
@@ -119,7 +125,7 @@ char* reserve(output_state& o, std::size_t n)
 void output_keep_records(output_state& o, bool utf8)
 {
     record_open(o.record, utf8);
-    screen_text_open(o.screen);
+    screen_text_open(o.screen, screen_ring, sizeof screen_ring);
 }
 
 int output_edit_begins(output_state& o)

@@ -4,18 +4,10 @@
 
 namespace vectores {
 
-namespace {
-
-// The ring. Static rather than in the output, which lives on main's stack:
-// a frame that large would be probed page by page on every run, and a run
-// without the editor never touches it.
-char ring[16 * 1024];
-constexpr std::size_t ring_size = sizeof ring;
-
-} // namespace
-
-void screen_text_open(screen_text& t)
+void screen_text_open(screen_text& t, char* ring, std::size_t size)
 {
+    t.ring = ring;
+    t.size = size;
     t.on = true;
     screen_text_clear(t);
 }
@@ -34,23 +26,23 @@ void screen_text_clear(screen_text& t)
 
 void screen_text_add(screen_text& t, const char* bytes, std::size_t len)
 {
-    if (len > ring_size) { // only its end fits
-        bytes += len - ring_size;
-        len = ring_size;
+    if (len > t.size) { // only its end fits
+        bytes += len - t.size;
+        len = t.size;
         t.start = 0;
         t.len = 0;
         t.cut = true;
     }
-    std::size_t over = t.len + len > ring_size ? t.len + len - ring_size : 0;
+    std::size_t over = t.len + len > t.size ? t.len + len - t.size : 0;
     if (over > 0) {
-        t.start = (t.start + over) % ring_size;
+        t.start = (t.start + over) % t.size;
         t.len -= over;
         t.cut = true;
     }
-    std::size_t at = (t.start + t.len) % ring_size;
-    std::size_t first = len < ring_size - at ? len : ring_size - at;
-    std::memcpy(ring + at, bytes, first);
-    std::memcpy(ring, bytes + first, len - first);
+    std::size_t at = (t.start + t.len) % t.size;
+    std::size_t first = len < t.size - at ? len : t.size - at;
+    std::memcpy(t.ring + at, bytes, first);
+    std::memcpy(t.ring, bytes + first, len - first);
     t.len += len;
 }
 
@@ -58,14 +50,14 @@ text_pieces screen_text_pieces(const screen_text& t)
 {
     std::size_t from = 0;
     if (t.cut) { // from the first whole row
-        while (from < t.len && ring[(t.start + from) % ring_size] != '\n')
+        while (from < t.len && t.ring[(t.start + from) % t.size] != '\n')
             ++from;
         if (from < t.len)
             ++from;
     }
-    std::size_t at = (t.start + from) % ring_size, len = t.len - from;
-    std::size_t first = at + len <= ring_size ? len : ring_size - at;
-    return {ring + at, first, ring, len - first};
+    std::size_t at = (t.start + from) % t.size, len = t.len - from;
+    std::size_t first = at + len <= t.size ? len : t.size - at;
+    return {t.ring + at, first, t.ring, len - first};
 }
 
 } // namespace vectores

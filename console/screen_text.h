@@ -1,8 +1,8 @@
 // What the current screen has shown since it was cleared, as the text that
 // made it: the screens' own text, and each line entered as the editor drew
 // it. For Ctrl-L, which writes the screen again when something else wrote
-// over it. A ring of fixed size, enough for a full window of 200 x 60: when
-// it is full, the oldest rows go. Kept only while the line editor is on.
+// over it. A ring over a store its owner gives: when it is full, the oldest
+// rows go. Kept only while the line editor is on.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +10,15 @@
 namespace vectores {
 
 struct screen_text {
+    char* ring = nullptr; // size bytes, given by its owner
+    std::size_t size = 0;
     bool on = false;
     std::size_t start = 0, len = 0; // the text, in the ring, from `start` on
     bool cut = false;               // the oldest text went: the first row is not whole
 };
 
-// Keeps the text from now on.
-void screen_text_open(screen_text& t);
+// Keeps the text from now on, in the owner's ring of `size` bytes.
+void screen_text_open(screen_text& t, char* ring, std::size_t size);
 
 bool screen_text_on(const screen_text& t);
 

@@ -14,7 +14,7 @@
 //   handled, noted, waiting, held_off, held_on  the sets of signals, made once;
 //   earlier   how the faults were handled before, to hand them back.
 // Three more globals live elsewhere, none of them seen by a handler:
-//   queue_store (console/keyboard.cpp) and ring (console/screen_text.cpp),
+//   queue_store (console/keyboard.cpp) and screen_ring (console/output.cpp),
 //     stores too large for main's stack, which every run would pay to probe;
 //   collecting (console/terminfo.cpp), a pointer set only for the length of
 //     one call into the terminfo library.

@@ -9,6 +9,8 @@
 namespace vectores {
 namespace {
 
+char ring[16 * 1024]; // the size the output gives it
+
 std::string kept(const screen_text& t)
 {
     text_pieces p = screen_text_pieces(t);
@@ -26,7 +28,7 @@ std::string rows(int from, int to)
 TEST(ScreenText, KeepsWhatFitsAndThenTheNewestWholeRows)
 {
     screen_text t;
-    screen_text_open(t);
+    screen_text_open(t, ring, sizeof ring);
     screen_text_add(t, "Ingrese los elementos del vector 1--->\n", 39);
     EXPECT_EQ(kept(t), "Ingrese los elementos del vector 1--->\n");
 
@@ -72,7 +74,7 @@ TEST(ScreenText, AtTheBrimAllOfItStaysAndOneByteMoreTakesARow)
     for (bool in_pieces : {false, true}) {
         SCOPED_TRACE(in_pieces ? "a row at a time" : "in one piece");
         screen_text t;
-        screen_text_open(t);
+        screen_text_open(t, ring, sizeof ring);
         for (std::size_t at = 0; at < size; at += in_pieces ? row.size() : size)
             screen_text_add(t, full.data() + at, in_pieces ? row.size() : size);
         EXPECT_EQ(kept(t), full);

@@ -84,75 +84,74 @@ bool editing_on(const editing_state& editing)
     return editing.on;
 }
 
-std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
-{
-    editing_parts drawn_with = parts;
-    line_editor& ed = parts.editing.editor;
-    line_display& d = parts.editing.display;
-    output_state& o = parts.output;
-    display_sink sink = {&drawn_with, write_to, move_on, prompt_for_the_display};
-    editor_start(ed);
-    editor_use_keys(ed, keys_of_the_user());
-    struct winsize size = terminal_size(o);
-    display_start(d, size.ws_col, output_edit_begins(o), size.ws_row);
+namespace {
+
+// One line at the prompt, between its keys: the parts it is drawn with, the
+// window's size as last read, and whether the screen shows the line as it
+// is.
+struct line_at_the_prompt {
+    const editing_parts& parts;
+    editing_parts drawn_with; // the display's sink's own copy
+    display_sink sink;
+    struct winsize size;
     bool stale = false; // the line on the screen is not the line
-    bool done = false;  // ended by Enter; else the input is over
-    for (;;) {
-        input_key key;
-        key_event got = next_key(parts.keyboard, key);
-        if (got == key_event::gone)
-            break;
-        if (got == key_event::resized) {
-            // The size read again now, at the end of a burst of resizes.
-            size = terminal_size(o);
-            int narrowest = 0, widest = 0;
-            widths_seen(narrowest, widest);
-            if (display_resized(d, ed, size.ws_col, size.ws_row, narrowest, widest)) {
-                write_line_again(parts, d, size);
-                stale = true;
-            }
-        } else if (got == key_event::resumed) {
-            // The width read again: a stopped job is told of no resize. The
-            // user may have changed the terminal's keys while stopped.
-            editor_use_keys(ed, keys_of_the_user());
-            size = terminal_size(o);
-            write_line_again(parts, d, size);
-            stale = true;
-        } else {
-            edit e = editor_key(ed, key.kind, key.bytes, key.len, key.pasted);
-            if (e == edit::redraw) {
-                int prompt = redraw_screen(parts.screen, o);
-                size = terminal_size(o);
-                display_start(d, size.ws_col, prompt, size.ws_row);
-                stale = true;
-            }
-            if (e == edit::full) { // the key is not inserted, and the terminal says so
-                put_unrecorded(o, "\a", 1);
-                flush(o);
-            }
-            if (e == edit::end_of_input)
-                break;
-            if (e == edit::line_done) {
-                done = true;
-                break;
-            }
-            stale = stale || e == edit::changed;
-        }
-        if (stale && !keyboard_has_more(parts.keyboard)) {
-            display_draw(d, ed, sink);
-            flush(o);
-            stale = false;
-        }
+};
+
+// A burst of resizes is over: the size read again now, at its end, and the
+// line written again where the new width, or a width on the way, cut it.
+void resized(line_at_the_prompt& at)
+{
+    line_display& d = at.parts.editing.display;
+    at.size = terminal_size(at.parts.output);
+    int narrowest = 0, widest = 0;
+    widths_seen(narrowest, widest);
+    if (display_resized(d, at.parts.editing.editor, at.size.ws_col, at.size.ws_row, narrowest, widest)) {
+        write_line_again(at.parts, d, at.size);
+        at.stale = true;
     }
-    if (!done) {
-        output_edit_ends(o);
+}
+
+// Back after a stop: the width read again (a stopped job is told of no
+// resize), and the terminal's keys, which the user may have changed while
+// it was stopped.
+void resumed(line_at_the_prompt& at)
+{
+    editor_use_keys(at.parts.editing.editor, keys_of_the_user());
+    at.size = terminal_size(at.parts.output);
+    write_line_again(at.parts, at.parts.editing.display, at.size);
+    at.stale = true;
+}
+
+// One key, done to the line: what it did.
+edit take_the_key(line_at_the_prompt& at, const input_key& key)
+{
+    output_state& o = at.parts.output;
+    edit e = editor_key(at.parts.editing.editor, key.kind, key.bytes, key.len, key.pasted);
+    if (e == edit::redraw) {
+        int prompt = redraw_screen(at.parts.screen, o);
+        at.size = terminal_size(o);
+        display_start(at.parts.editing.display, at.size.ws_col, prompt, at.size.ws_row);
+        at.stale = true;
+    }
+    if (e == edit::full) { // the key is not inserted, and the terminal says so
+        put_unrecorded(o, "\a", 1);
         flush(o);
-        return 0;
     }
-    if (stale)
-        display_draw(d, ed, sink);
-    display_finish(d, ed, sink);
-    // The line as drawn, for the screen's text; its line end with it.
+    at.stale = at.stale || e == edit::changed;
+    return e;
+}
+
+// The line ended by Enter: drawn to its end and left there, kept as the
+// screen's text with its line end, and remembered; its bytes and line end
+// into to[0..room), as the number reader takes them. Their length.
+std::size_t line_ended(line_at_the_prompt& at, char* to, std::size_t room)
+{
+    line_editor& ed = at.parts.editing.editor;
+    line_display& d = at.parts.editing.display;
+    output_state& o = at.parts.output;
+    if (at.stale)
+        display_draw(d, ed, at.sink);
+    display_finish(d, ed, at.sink);
     auto kept = [](void* out, const char* bytes, std::size_t len) {
         output_add_screen_text(*static_cast<output_state*>(out), bytes, len);
     };
@@ -172,6 +171,43 @@ std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
     std::memcpy(to, ed.line, len);
     to[len] = '\n';
     return len + 1;
+}
+
+} // namespace
+
+std::size_t edit_line(const editing_parts& parts, char* to, std::size_t room)
+{
+    line_at_the_prompt at{parts, parts, {}, terminal_size(parts.output)};
+    at.sink = {&at.drawn_with, write_to, move_on, prompt_for_the_display};
+    line_editor& ed = parts.editing.editor;
+    editor_start(ed);
+    editor_use_keys(ed, keys_of_the_user());
+    display_start(parts.editing.display, at.size.ws_col, output_edit_begins(parts.output), at.size.ws_row);
+    for (;;) {
+        input_key key;
+        key_event got = next_key(parts.keyboard, key);
+        if (got == key_event::gone)
+            break;
+        if (got == key_event::resized) {
+            resized(at);
+        } else if (got == key_event::resumed) {
+            resumed(at);
+        } else {
+            edit e = take_the_key(at, key);
+            if (e == edit::end_of_input)
+                break;
+            if (e == edit::line_done)
+                return line_ended(at, to, room);
+        }
+        if (at.stale && !keyboard_has_more(parts.keyboard)) {
+            display_draw(parts.editing.display, ed, at.sink);
+            flush(parts.output);
+            at.stale = false;
+        }
+    }
+    output_edit_ends(parts.output);
+    flush(parts.output);
+    return 0;
 }
 
 } // namespace vectores

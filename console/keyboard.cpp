@@ -118,6 +118,80 @@ wait_result drain(keyboard_state& k)
     }
 }
 
+// One of the steps the wait makes itself, on the terminal: what came of it.
+// The timeout and `most` are the wait's for input and its read.
+wait_result make_the_step(keyboard_state& k, const wait_step& step, int timeout_ms, std::size_t most)
+{
+    const terminal_port& t = *k.port;
+    wait_result r;
+    switch (step.what) {
+    case wait_do::end:
+        t.end(t.self, step.sig);
+        break;
+    case wait_do::drain:
+        r = drain(k);
+        break;
+    case wait_do::stop:
+        t.keys_off(t.self);
+        t.stop(t.self, step.group);
+        break;
+    case wait_do::send:
+        t.discard(t.self); // what is still unread was meant for the run, not for the shell
+        t.send(t.self, step.key);
+        break;
+    case wait_do::look:
+        r.where = t.where(t.self);
+        break;
+    case wait_do::to_front:
+        r.done = t.to_front(t.self);
+        break;
+    case wait_do::keys_on:
+        r.done = t.keys_on(t.self);
+        k.signals = t.keys(t.self);
+        break;
+    case wait_do::settle:
+        r.woken = t.wait(t.self, false, resize_settle_ms);
+        break;
+    case wait_do::wait:
+        r.woken = t.wait(t.self, true, timeout_ms);
+        break;
+    case wait_do::read:
+        r.got = read_some(k, most);
+        break;
+    default: // the steps that tell the caller
+        break;
+    }
+    return r;
+}
+
+// The steps that end the wait, by what they tell the caller: false for a
+// step the wait makes itself.
+bool tells(wait_do what, got& told)
+{
+    switch (what) {
+    case wait_do::bytes:
+        told = got::bytes;
+        return true;
+    case wait_do::timed_out:
+        told = got::timeout;
+        return true;
+    case wait_do::resumed:
+        told = got::resumed;
+        return true;
+    case wait_do::resized:
+        told = got::resized;
+        return true;
+    case wait_do::again:
+        told = got::again;
+        return true;
+    case wait_do::lost:
+        told = got::gone;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One wait, step by step as the wait decides, until it has something to
 // tell: bytes read into the queue (no more than `most`), the wait of
 // timeout_ms run out (-1: none), a resize, a resume, or the terminal gone. A
@@ -127,60 +201,14 @@ got wait_for(keyboard_state& k, int timeout_ms, std::size_t most, signal_key typ
              bool keys_only = false)
 {
     const terminal_port& t = *k.port;
-    wait_state& w = k.wait;
-    wait_begin(w, typed, keys_only);
+    wait_begin(k.wait, typed, keys_only);
     for (;;) {
-        wait_noted(w, t.take_notes(t.self));
-        wait_step step = wait_next(w);
-        wait_result r;
-        switch (step.what) {
-        case wait_do::end:
-            t.end(t.self, step.sig);
-            break;
-        case wait_do::drain:
-            r = drain(k);
-            break;
-        case wait_do::stop:
-            t.keys_off(t.self);
-            t.stop(t.self, step.group);
-            break;
-        case wait_do::send:
-            t.discard(t.self); // what is still unread was meant for the run, not for the shell
-            t.send(t.self, step.key);
-            break;
-        case wait_do::look:
-            r.where = t.where(t.self);
-            break;
-        case wait_do::to_front:
-            r.done = t.to_front(t.self);
-            break;
-        case wait_do::keys_on:
-            r.done = t.keys_on(t.self);
-            k.signals = t.keys(t.self);
-            break;
-        case wait_do::settle:
-            r.woken = t.wait(t.self, false, resize_settle_ms);
-            break;
-        case wait_do::wait:
-            r.woken = t.wait(t.self, true, timeout_ms);
-            break;
-        case wait_do::read:
-            r.got = read_some(k, most);
-            break;
-        case wait_do::bytes:
-            return got::bytes;
-        case wait_do::timed_out:
-            return got::timeout;
-        case wait_do::resumed:
-            return got::resumed;
-        case wait_do::resized:
-            return got::resized;
-        case wait_do::again:
-            return got::again;
-        case wait_do::lost:
-            return got::gone;
-        }
-        wait_done(w, step, r);
+        wait_noted(k.wait, t.take_notes(t.self));
+        wait_step step = wait_next(k.wait);
+        got told = got::gone;
+        if (tells(step.what, told))
+            return told;
+        wait_done(k.wait, step, make_the_step(k, step, timeout_ms, most));
     }
 }
 

@@ -101,20 +101,27 @@ wait_step wait_next(wait_state& w)
     return {wait_do::wait};
 }
 
-void wait_done(wait_state& w, const wait_step& step, const wait_result& result)
+namespace {
+
+// Where the process stands, and key mode.
+void done_towards_key_mode(wait_state& w, const wait_step& step, const wait_result& result)
+{
+    if (step.what == wait_do::look) {
+        w.where = result.where;
+        return;
+    }
+    if (step.what == wait_do::to_front)
+        w.where = place::unknown;
+    else // keys_on
+        w.keys = result.done;
+    w.lost = !result.done;
+}
+
+// What a signal asked for: the drain before a stop, the stop, the signal
+// of a typed key sent.
+void done_for_a_signal(wait_state& w, const wait_step& step, const wait_result& result)
 {
     switch (step.what) {
-    case wait_do::look:
-        w.where = result.where;
-        break;
-    case wait_do::to_front:
-        w.where = place::unknown;
-        w.lost = !result.done;
-        break;
-    case wait_do::keys_on:
-        w.keys = result.done;
-        w.lost = !result.done;
-        break;
     case wait_do::drain:
         // What the terminal held is in the queue, for the caller; a signal
         // that cut the drain short is taken first, and the drain made again.
@@ -138,6 +145,17 @@ void wait_done(wait_state& w, const wait_step& step, const wait_result& result)
         w.to_send = signal_key::none;
         w.answered = true;
         break;
+    default: // end, on a terminal of the tests, which lets the run go on
+        w.ending = 0;
+        w.lost = true;
+        break;
+    }
+}
+
+// The waits and the read.
+void done_waiting(wait_state& w, const wait_step& step, const wait_result& result)
+{
+    switch (step.what) {
     case wait_do::settle:
         if (result.woken == woke::timeout) {
             w.settling = false;
@@ -148,14 +166,34 @@ void wait_done(wait_state& w, const wait_step& step, const wait_result& result)
         w.waited = result.woken == woke::input;
         w.out = result.woken == woke::timeout;
         break;
-    case wait_do::read:
+    default: // read
         w.waited = false;
         w.came = result.got > 0;
         w.lost = result.got == 0 || result.got == -1;
         break;
-    case wait_do::end: // on a terminal of the tests, which lets the run go on
-        w.ending = 0;
-        w.lost = true;
+    }
+}
+
+} // namespace
+
+void wait_done(wait_state& w, const wait_step& step, const wait_result& result)
+{
+    switch (step.what) {
+    case wait_do::look:
+    case wait_do::to_front:
+    case wait_do::keys_on:
+        done_towards_key_mode(w, step, result);
+        break;
+    case wait_do::end:
+    case wait_do::drain:
+    case wait_do::stop:
+    case wait_do::send:
+        done_for_a_signal(w, step, result);
+        break;
+    case wait_do::settle:
+    case wait_do::wait:
+    case wait_do::read:
+        done_waiting(w, step, result);
         break;
     default: // the steps that tell the caller
         break;

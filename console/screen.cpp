@@ -147,6 +147,48 @@ bool screen_can_move(screen_state& s)
     return s.can_move;
 }
 
+namespace {
+
+// A move of n cells or rows, left, right, up or down, by ANSI's CSI n D, C,
+// A or B.
+void ansi_move(output_state& o, int which, int n)
+{
+    static const char final_byte[] = {'D', 'C', 'A', 'B'};
+    char seq[16];
+    std::size_t len = 0;
+    seq[len++] = '\033';
+    seq[len++] = '[';
+    char digits[12];
+    std::size_t count = 0;
+    for (int v = n; v > 0; v /= 10)
+        digits[count++] = static_cast<char>('0' + v % 10);
+    while (count > 0)
+        seq[len++] = digits[--count];
+    seq[len++] = final_byte[which];
+    put_unrecorded(o, seq, len);
+}
+
+// The same move by the entry's own: its move by n where it has one and the
+// move is of more than one (down by it always: its single step is often a
+// line feed), else its single step n times.
+void entry_move(screen_state& s, output_state& o, int which, int n)
+{
+    bool has_step = s.step_len[which] > 0 || s.step_afresh[which];
+    if ((n > 1 || !has_step || which == down) && s.by_n[which]) {
+        char seq[32];
+        std::size_t len = terminfo_sequence(s.terminfo, moves_by_n[which], n, seq, sizeof seq);
+        if (len > 0)
+            put_unrecorded(o, seq, len);
+        else
+            write_afresh(s, o, moves_by_n[which], n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        put_step(s, o, which);
+}
+
+} // namespace
+
 void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
 {
     int which = 0;
@@ -178,33 +220,10 @@ void screen_move(screen_state& s, output_state& o, cursor_move how, int n)
     }
     if (n <= 0)
         return;
-    char seq[32];
-    std::size_t len = 0;
-    if (s.told == screen_state::by_ansi) {
-        static const char final_byte[] = {'D', 'C', 'A', 'B'};
-        seq[len++] = '\033';
-        seq[len++] = '[';
-        char digits[12];
-        std::size_t count = 0;
-        for (int v = n; v > 0; v /= 10)
-            digits[count++] = static_cast<char>('0' + v % 10);
-        while (count > 0)
-            seq[len++] = digits[--count];
-        seq[len++] = final_byte[which];
-        put_unrecorded(o, seq, len);
-        return;
-    }
-    bool has_step = s.step_len[which] > 0 || s.step_afresh[which];
-    if ((n > 1 || !has_step || which == down) && s.by_n[which]) {
-        len = terminfo_sequence(s.terminfo, moves_by_n[which], n, seq, sizeof seq);
-        if (len > 0)
-            put_unrecorded(o, seq, len);
-        else
-            write_afresh(s, o, moves_by_n[which], n);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        put_step(s, o, which);
+    if (s.told == screen_state::by_ansi)
+        ansi_move(o, which, n);
+    else
+        entry_move(s, o, which, n);
 }
 
 bool screen_has_ansi_keys(screen_state& s)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 namespace vectores {
 
@@ -25,8 +26,20 @@ bool screen_text_on(const screen_text& t);
 // The screen was cleared: nothing on it any more.
 void screen_text_clear(screen_text& t);
 
-// More text shown.
-void screen_text_add(screen_text& t, const char* bytes, std::size_t len);
+// More text shown. Where it fits behind the text without going round the
+// ring, the common case, it is copied there, here, where it is inlined:
+// every piece of every line the editor draws comes here.
+void screen_text_add_around(screen_text& t, const char* bytes, std::size_t len);
+inline void screen_text_add(screen_text& t, const char* bytes, std::size_t len)
+{
+    std::size_t at = t.start + t.len;
+    if (at + len > t.size) {
+        screen_text_add_around(t, bytes, len);
+        return;
+    }
+    std::memcpy(t.ring + at, bytes, len);
+    t.len += len;
+}
 
 // The text, in order, in at most two pieces, from the start of the oldest
 // row kept whole.

@@ -487,4 +487,14 @@ character editor_character(const line_editor& ed, std::size_t at)
     return character_at(ed.utf8, ed.line + at, ed.len - at);
 }
 
+std::string_view editor_text(const line_editor& ed)
+{
+    return {ed.line, ed.len};
+}
+
+bool editor_overflowed(const line_editor& ed)
+{
+    return ed.overflowed;
+}
+
 } // namespace vectores

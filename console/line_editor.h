@@ -9,6 +9,7 @@
 #include "console/keystroke.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace vectores {
 
@@ -108,5 +109,10 @@ void editor_remember(line_editor& ed);
 
 // The character that starts at line[at].
 character editor_character(const line_editor& ed, std::size_t at);
+
+// The line's bytes as they stand, and whether pasted text did not fit in
+// it: an overflowed line is refused whole, whatever it holds.
+std::string_view editor_text(const line_editor& ed);
+bool editor_overflowed(const line_editor& ed);
 
 } // namespace vectores

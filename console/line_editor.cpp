@@ -73,7 +73,7 @@ void before_change(line_editor& ed, editor_step step)
     std::memcpy(s.line, ed.line, ed.len);
     s.len = ed.len;
     s.cursor = ed.cursor;
-    s.shown = ed.shown;
+    s.history_at = ed.history_at;
     s.overflowed = ed.overflowed;
 }
 
@@ -86,7 +86,7 @@ edit undo(line_editor& ed)
     std::memcpy(ed.line, s.line, s.len);
     ed.len = s.len;
     ed.cursor = s.cursor;
-    ed.shown = s.shown;
+    ed.history_at = s.history_at;
     ed.overflowed = s.overflowed;
     return edit::changed;
 }
@@ -259,16 +259,16 @@ edit yank(line_editor& ed)
 
 edit history_step(line_editor& ed, int step)
 {
-    int to = ed.shown + step;
+    int to = ed.history_at + step;
     if (to < 0 || to > ed.remembered)
         return edit::unchanged;
     before_change(ed, editor_step::other);
-    if (ed.shown == ed.remembered) {
+    if (ed.history_at == ed.remembered) {
         std::memcpy(ed.typed, ed.line, ed.len);
         ed.typed_len = ed.len;
         ed.typed_overflowed = ed.overflowed;
     }
-    ed.shown = to;
+    ed.history_at = to;
     if (to == ed.remembered) {
         load(ed, ed.typed, ed.typed_len);
         ed.overflowed = ed.typed_overflowed;
@@ -437,7 +437,7 @@ void editor_start(line_editor& ed)
     ed.len = 0;
     ed.cursor = 0;
     ed.overflowed = false;
-    ed.shown = ed.remembered;
+    ed.history_at = ed.remembered;
     ed.typed_len = 0;
     ed.typed_overflowed = false;
     ed.did = editor_step::other;

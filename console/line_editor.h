@@ -33,7 +33,7 @@ enum class editor_step : unsigned char { other, kill, typing, pasting };
 struct editor_snapshot {
     char line[line_capacity];
     std::size_t len = 0, cursor = 0;
-    int shown = 0; // which line of the history it was, or the one being typed
+    int history_at = 0; // which line of the history it was, or the one being typed
     bool overflowed = false;
 };
 
@@ -44,11 +44,11 @@ struct line_editor {
     std::size_t len = 0, cursor = 0; // bytes; the cursor stands before line[cursor]
 
     // The lines entered, oldest first, and where Up and Down have got to:
-    // `shown` == `remembered` is the line being typed, kept in `typed`
-    // while an earlier one is shown.
+    // `history_at` says which of them is in the line: `remembered` for the
+    // line being typed, kept in `typed` while an earlier one is there.
     char history[history_capacity][line_capacity];
     std::size_t history_len[history_capacity] = {};
-    int remembered = 0, shown = 0;
+    int remembered = 0, history_at = 0;
     char typed[line_capacity];
     std::size_t typed_len = 0;
     bool typed_overflowed = false;

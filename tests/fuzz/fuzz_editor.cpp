@@ -530,7 +530,7 @@ void in_bounds(const line_editor& ed)
           !inside_a_character(reinterpret_cast<const unsigned char*>(ed.line), ed.len, ed.cursor));
     check(ed.killed_len <= line_capacity);
     check(ed.remembered >= 0 && ed.remembered <= history_capacity);
-    check(ed.shown >= 0 && ed.shown <= ed.remembered);
+    check(ed.history_at >= 0 && ed.history_at <= ed.remembered);
     for (int i = 0; i < ed.remembered; ++i)
         check(ed.history_len[i] > 0 && ed.history_len[i] <= line_capacity);
     check(ed.typed_len <= line_capacity);
@@ -539,7 +539,7 @@ void in_bounds(const line_editor& ed)
     for (int i = 0; i < ed.undo_count; ++i) {
         const editor_snapshot& s = ed.undo[(ed.undo_oldest + i) % undo_capacity];
         check(s.len <= line_capacity && s.cursor <= s.len);
-        check(s.shown >= 0 && s.shown <= ed.remembered);
+        check(s.history_at >= 0 && s.history_at <= ed.remembered);
     }
 }
 
@@ -552,7 +552,7 @@ void same_as_the_model(const line_editor& ed)
     check(ed.killed_len == m.killed.size() && std::memcmp(ed.killed, m.killed.data(), ed.killed_len) == 0);
     check(ed.killed_overflowed == m.killed_overflowed);
     check(ed.remembered == static_cast<int>(m.history.size()));
-    check(ed.shown == m.shown);
+    check(ed.history_at == m.shown);
     check(ed.undo_count == static_cast<int>(m.ring.size()));
     check(ed.prefix == m.prefix);
     if (m.shown < ed.remembered)
@@ -605,12 +605,12 @@ void undo_all_on_a_copy()
         check(undo_key(probe) == edit::changed);
         const state& s = m.ring[m.ring.size() - static_cast<std::size_t>(i)];
         check(line_of(probe) == s.line && probe.cursor == s.cursor && probe.overflowed == s.overflowed);
-        check(probe.shown == s.shown);
+        check(probe.history_at == s.shown);
         in_bounds(probe);
     }
     if (m.changes == kept) { // every change taken back: the prompt's empty line
         check(probe.len == 0 && probe.cursor == 0 && !probe.overflowed);
-        check(probe.shown == probe.remembered);
+        check(probe.history_at == probe.remembered);
     }
     std::string before = line_of(probe);
     check(undo_key(probe) == edit::unchanged);
@@ -627,7 +627,7 @@ void walk_the_history_on_a_copy()
     const unsigned char none = 0;
     auto up = [&] { return editor_key(probe, key_kind::up, &none, 0, false); };
     auto down = [&] { return editor_key(probe, key_kind::down, &none, 0, false); };
-    while (probe.shown < remembered)
+    while (probe.history_at < remembered)
         check(down() == edit::changed);
     std::string typed = m.shown < remembered ? m.typed : m.line;
     bool typed_overflowed = m.shown < remembered ? m.typed_overflowed : m.overflowed;

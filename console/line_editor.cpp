@@ -14,14 +14,46 @@ bool is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
-void load(line_editor& ed, const char* from, std::size_t len)
+// Bytes put side by side by a change may make one character across the
+// cursor: a byte that starts one pasted before the bytes that continue it,
+// or what stood between them erased. The cursor goes to that character's
+// end, where the line shows it: never inside it, where Backspace would
+// take half of it.
+[[gnu::noinline]] void off_a_character_joined(edited_line& ed)
+{
+    std::size_t at = line_previous_start(ed, ed.cursor);
+    std::size_t end = at + editor_character(ed, at).len;
+    if (end > ed.cursor)
+        ed.cursor = end;
+}
+
+// The check, apart and small, where every key typed comes: at the line's
+// end, and in UTF-8 before any byte that starts a character, the cursor
+// can stand inside none.
+void off_a_joined_character(edited_line& ed)
+{
+    if (ed.cursor == 0 || ed.cursor == ed.len)
+        return;
+    if (ed.utf8 && !utf8_continuation(static_cast<unsigned char>(ed.line[ed.cursor])))
+        return; // in UTF-8, only a continuation byte is ever inside a character
+    off_a_character_joined(ed);
+}
+
+} // namespace
+
+character editor_character(const edited_line& ed, std::size_t at)
+{
+    return character_at(ed.utf8, ed.line + at, ed.len - at);
+}
+
+void line_load(edited_line& ed, const char* from, std::size_t len)
 {
     std::memcpy(ed.line, from, len);
     ed.len = len;
     ed.cursor = len;
 }
 
-std::size_t previous_start(const line_editor& ed, std::size_t before)
+std::size_t line_previous_start(const edited_line& ed, std::size_t before)
 {
     std::size_t at = 0;
     while (at < before) {
@@ -33,147 +65,7 @@ std::size_t previous_start(const line_editor& ed, std::size_t before)
     return 0;
 }
 
-// Bytes put side by side by a change may make one character across the
-// cursor: a byte that starts one pasted before the bytes that continue it,
-// or what stood between them erased. The cursor goes to that character's
-// end, where the line shows it: never inside it, where Backspace would
-// take half of it.
-[[gnu::noinline]] void off_a_character_joined(line_editor& ed)
-{
-    std::size_t at = previous_start(ed, ed.cursor);
-    std::size_t end = at + editor_character(ed, at).len;
-    if (end > ed.cursor)
-        ed.cursor = end;
-}
-
-// The check, apart and small, where every key typed comes: at the line's
-// end, and in UTF-8 before any byte that starts a character, the cursor
-// can stand inside none.
-void off_a_joined_character(line_editor& ed)
-{
-    if (ed.cursor == 0 || ed.cursor == ed.len)
-        return;
-    if (ed.utf8 && !utf8_continuation(static_cast<unsigned char>(ed.line[ed.cursor])))
-        return; // in UTF-8, only a continuation byte is ever inside a character
-    off_a_character_joined(ed);
-}
-
-// Keeps the line as it is, for undo, before a key changes it: once for a
-// run of typed (or pasted) characters, once for every other change.
-void before_change(line_editor& ed, editor_step step)
-{
-    if ((step == editor_step::typing || step == editor_step::pasting) && ed.did == step)
-        return;
-    int at = ed.undo_oldest + ed.undo_count;
-    if (ed.undo_count == undo_capacity)
-        ed.undo_oldest = (ed.undo_oldest + 1) % undo_capacity; // the oldest makes room
-    else
-        ++ed.undo_count;
-    editor_snapshot& s = ed.undo[at % undo_capacity];
-    std::memcpy(s.line, ed.line, ed.len);
-    s.len = ed.len;
-    s.cursor = ed.cursor;
-    s.history_at = ed.history_at;
-    s.overflowed = ed.overflowed;
-}
-
-edit undo(line_editor& ed)
-{
-    if (ed.undo_count == 0)
-        return edit::unchanged;
-    --ed.undo_count;
-    const editor_snapshot& s = ed.undo[(ed.undo_oldest + ed.undo_count) % undo_capacity];
-    std::memcpy(ed.line, s.line, s.len);
-    ed.len = s.len;
-    ed.cursor = s.cursor;
-    ed.history_at = s.history_at;
-    ed.overflowed = s.overflowed;
-    return edit::changed;
-}
-
-void erase(line_editor& ed, std::size_t from, std::size_t to)
-{
-    before_change(ed, editor_step::other);
-    std::memmove(ed.line + from, ed.line + to, ed.len - to);
-    ed.len -= to - from;
-    if (ed.cursor >= to)
-        ed.cursor -= to - from;
-    else if (ed.cursor > from)
-        ed.cursor = from;
-    off_a_joined_character(ed);
-}
-
-// The bytes put into the line before the cursor, whatever they are, as a
-// change of `step`.
-edit insert_bytes(line_editor& ed, const unsigned char* bytes, std::size_t len, editor_step step)
-{
-    if (len == 0)
-        return edit::unchanged;
-    if (ed.len + len > line_capacity)
-        return edit::full;
-    before_change(ed, step);
-    ed.doing = step;
-    std::memmove(ed.line + ed.cursor + len, ed.line + ed.cursor, ed.len - ed.cursor);
-    std::memcpy(ed.line + ed.cursor, bytes, len);
-    ed.len += len;
-    ed.cursor += len;
-    off_a_joined_character(ed);
-    return edit::changed;
-}
-
-// A typed character: any but a control, which is a key, goes in. One the
-// display cannot show as itself (a format character, one of a width the
-// locale does not know) goes in too and is drawn as '?', as when pasted.
-edit insert(line_editor& ed, const unsigned char* bytes, std::size_t len)
-{
-    if (len == 0)
-        return edit::unchanged;
-    character c = character_at(ed.utf8, reinterpret_cast<const char*>(bytes), len);
-    if (c.len != len || !printable(c.code))
-        return edit::unchanged;
-    return insert_bytes(ed, bytes, len, editor_step::typing);
-}
-
-const unsigned char blank[] = {' '};
-
-edit move_to(line_editor& ed, std::size_t at)
-{
-    if (at == ed.cursor)
-        return edit::unchanged;
-    ed.cursor = at;
-    return edit::changed;
-}
-
-edit move_left(line_editor& ed)
-{
-    return move_to(ed, previous_start(ed, ed.cursor));
-}
-
-edit move_right(line_editor& ed)
-{
-    return ed.cursor == ed.len ? edit::unchanged
-                               : move_to(ed, ed.cursor + editor_character(ed, ed.cursor).len);
-}
-
-edit backspace(line_editor& ed)
-{
-    if (ed.cursor == 0)
-        return edit::unchanged;
-    erase(ed, previous_start(ed, ed.cursor), ed.cursor);
-    return edit::changed;
-}
-
-edit delete_here(line_editor& ed)
-{
-    if (ed.cursor == ed.len)
-        return edit::unchanged;
-    erase(ed, ed.cursor, ed.cursor + editor_character(ed, ed.cursor).len);
-    return edit::changed;
-}
-
-// The start of the number before the cursor, or of the one it is in: a
-// number is a run of anything but blanks.
-std::size_t number_start_before(const line_editor& ed)
+std::size_t line_number_start(const edited_line& ed)
 {
     std::size_t at = ed.cursor;
     while (at > 0 && is_blank(ed.line[at - 1]))
@@ -183,99 +75,284 @@ std::size_t number_start_before(const line_editor& ed)
     return at;
 }
 
-edit word_left(line_editor& ed)
-{
-    return move_to(ed, number_start_before(ed));
-}
-
-// To the start of the next number, or to the end of the line when there is
-// none (readline's Alt-F stops at a word's end instead).
-edit word_right(line_editor& ed)
+std::size_t line_next_number(const edited_line& ed)
 {
     std::size_t at = ed.cursor;
     while (at < ed.len && !is_blank(ed.line[at]))
         ++at;
     while (at < ed.len && is_blank(ed.line[at]))
         ++at;
-    return move_to(ed, at);
+    return at;
 }
 
-// Takes line[from..to) out into the kill buffer: after a kill, before or
-// after what that one took, as the two stood in the line (`backward`: this
-// one stood before). A kill of nothing leaves the buffer as it is, and a run
-// of kills still running.
-edit kill_range(line_editor& ed, std::size_t from, std::size_t to, bool backward)
+void line_erase(edited_line& ed, std::size_t from, std::size_t to)
 {
-    bool joined = ed.did == editor_step::kill;
-    if (from == to) {
-        ed.doing = ed.did;
-        return edit::unchanged;
-    }
-    ed.doing = editor_step::kill;
+    std::memmove(ed.line + from, ed.line + to, ed.len - to);
+    ed.len -= to - from;
+    if (ed.cursor >= to)
+        ed.cursor -= to - from;
+    else if (ed.cursor > from)
+        ed.cursor = from;
+    off_a_joined_character(ed);
+}
+
+void line_insert(edited_line& ed, const unsigned char* bytes, std::size_t len)
+{
+    std::memmove(ed.line + ed.cursor + len, ed.line + ed.cursor, ed.len - ed.cursor);
+    std::memcpy(ed.line + ed.cursor, bytes, len);
+    ed.len += len;
+    ed.cursor += len;
+    off_a_joined_character(ed);
+}
+
+void undo_clear(undo_ring& ring)
+{
+    ring.oldest = 0;
+    ring.count = 0;
+}
+
+void undo_keep(undo_ring& ring, const edited_line& ed)
+{
+    int at = ring.oldest + ring.count;
+    if (ring.count == undo_capacity)
+        ring.oldest = (ring.oldest + 1) % undo_capacity; // the oldest makes room
+    else
+        ++ring.count;
+    editor_snapshot& s = ring.snapshots[at % undo_capacity];
+    std::memcpy(s.line, ed.line, ed.len);
+    s.len = ed.len;
+    s.cursor = ed.cursor;
+    s.history_at = ed.history_at;
+    s.overflowed = ed.overflowed;
+}
+
+bool undo_take_back(undo_ring& ring, edited_line& ed)
+{
+    if (ring.count == 0)
+        return false;
+    --ring.count;
+    const editor_snapshot& s = ring.snapshots[(ring.oldest + ring.count) % undo_capacity];
+    std::memcpy(ed.line, s.line, s.len);
+    ed.len = s.len;
+    ed.cursor = s.cursor;
+    ed.history_at = s.history_at;
+    ed.overflowed = s.overflowed;
+    return true;
+}
+
+void kill_buffer_take(kill_buffer& killed, const edited_line& ed, std::size_t from, std::size_t to,
+                      bool backward, bool joined)
+{
     std::size_t n = to - from;
     // Kills joined were all in the line at once, with nothing put in
     // between: together they fit. Still, no join ever writes past the end.
-    if (!joined || ed.killed_len + n > line_capacity) {
-        ed.killed_len = 0;
-        ed.killed_overflowed = false;
+    if (!joined || killed.len + n > line_capacity) {
+        killed.len = 0;
+        killed.overflowed = false;
     }
     if (backward) {
-        std::memmove(ed.killed + n, ed.killed, ed.killed_len);
-        std::memcpy(ed.killed, ed.line + from, n);
+        std::memmove(killed.text + n, killed.text, killed.len);
+        std::memcpy(killed.text, ed.line + from, n);
     } else {
-        std::memcpy(ed.killed + ed.killed_len, ed.line + from, n);
+        std::memcpy(killed.text + killed.len, ed.line + from, n);
     }
-    ed.killed_len += n;
-    ed.killed_overflowed = ed.killed_overflowed || ed.overflowed;
-    erase(ed, from, to);
+    killed.len += n;
+    killed.overflowed = killed.overflowed || ed.overflowed;
+}
+
+void history_start(line_history& history, edited_line& ed)
+{
+    ed.history_at = history.remembered;
+    history.typed_len = 0;
+    history.typed_overflowed = false;
+}
+
+bool history_can_walk(const line_history& history, const edited_line& ed, int step)
+{
+    int to = ed.history_at + step;
+    return to >= 0 && to <= history.remembered;
+}
+
+void history_walk(line_history& history, edited_line& ed, int step)
+{
+    int to = ed.history_at + step;
+    if (ed.history_at == history.remembered) {
+        std::memcpy(history.typed, ed.line, ed.len);
+        history.typed_len = ed.len;
+        history.typed_overflowed = ed.overflowed;
+    }
+    ed.history_at = to;
+    if (to == history.remembered) {
+        line_load(ed, history.typed, history.typed_len);
+        ed.overflowed = history.typed_overflowed;
+    } else {
+        line_load(ed, history.lines[to], history.line_len[to]);
+        ed.overflowed = false; // a line remembered fitted
+    }
+}
+
+void history_remember(line_history& history, const edited_line& ed)
+{
+    if (ed.len == 0 || ed.overflowed)
+        return;
+    if (history.remembered > 0) {
+        int last = history.remembered - 1;
+        if (history.line_len[last] == ed.len && std::memcmp(history.lines[last], ed.line, ed.len) == 0)
+            return; // the same line again is remembered once
+    }
+    if (history.remembered == history_capacity) { // the oldest makes room
+        std::memmove(history.lines[0], history.lines[1], sizeof history.lines - sizeof history.lines[0]);
+        std::memmove(history.line_len, history.line_len + 1,
+                     sizeof history.line_len - sizeof history.line_len[0]);
+        --history.remembered;
+    }
+    std::memcpy(history.lines[history.remembered], ed.line, ed.len);
+    history.line_len[history.remembered] = ed.len;
+    ++history.remembered;
+}
+
+namespace {
+
+edit undo(edited_line& ed, undo_ring& ring)
+{
+    return undo_take_back(ring, ed) ? edit::changed : edit::unchanged;
+}
+
+// The line as it was kept for undo, then line[from..to) erased.
+void erase(edited_line& ed, undo_ring& ring, std::size_t from, std::size_t to)
+{
+    undo_keep(ring, ed);
+    line_erase(ed, from, to);
+}
+
+// The bytes put into the line before the cursor, whatever they are, as a
+// change of `step`. The line as it was is kept for undo: once for a run of
+// typed (or pasted) characters, once for every other change.
+edit insert_bytes(edited_line& ed, undo_ring& ring, editor_steps& steps, const unsigned char* bytes,
+                  std::size_t len, editor_step step)
+{
+    if (len == 0)
+        return edit::unchanged;
+    if (ed.len + len > line_capacity)
+        return edit::full;
+    if ((step != editor_step::typing && step != editor_step::pasting) || steps.did != step)
+        undo_keep(ring, ed);
+    steps.doing = step;
+    line_insert(ed, bytes, len);
     return edit::changed;
 }
 
-edit kill_to_start(line_editor& ed)
+// A typed character: any but a control, which is a key, goes in. One the
+// display cannot show as itself (a format character, one of a width the
+// locale does not know) goes in too and is drawn as '?', as when pasted.
+edit insert(edited_line& ed, undo_ring& ring, editor_steps& steps, const unsigned char* bytes,
+            std::size_t len)
 {
-    return kill_range(ed, 0, ed.cursor, true);
+    if (len == 0)
+        return edit::unchanged;
+    character c = character_at(ed.utf8, reinterpret_cast<const char*>(bytes), len);
+    if (c.len != len || !printable(c.code))
+        return edit::unchanged;
+    return insert_bytes(ed, ring, steps, bytes, len, editor_step::typing);
 }
 
-edit kill_to_end(line_editor& ed)
+const unsigned char blank[] = {' '};
+
+edit move_to(edited_line& ed, std::size_t at)
 {
-    return kill_range(ed, ed.cursor, ed.len, false);
+    if (at == ed.cursor)
+        return edit::unchanged;
+    ed.cursor = at;
+    return edit::changed;
 }
 
-edit kill_word(line_editor& ed)
+edit move_left(edited_line& ed)
 {
-    return kill_range(ed, number_start_before(ed), ed.cursor, true);
+    return move_to(ed, line_previous_start(ed, ed.cursor));
+}
+
+edit move_right(edited_line& ed)
+{
+    return ed.cursor == ed.len ? edit::unchanged
+                               : move_to(ed, ed.cursor + editor_character(ed, ed.cursor).len);
+}
+
+edit backspace(edited_line& ed, undo_ring& ring)
+{
+    if (ed.cursor == 0)
+        return edit::unchanged;
+    erase(ed, ring, line_previous_start(ed, ed.cursor), ed.cursor);
+    return edit::changed;
+}
+
+edit delete_here(edited_line& ed, undo_ring& ring)
+{
+    if (ed.cursor == ed.len)
+        return edit::unchanged;
+    erase(ed, ring, ed.cursor, ed.cursor + editor_character(ed, ed.cursor).len);
+    return edit::changed;
+}
+
+edit word_left(edited_line& ed)
+{
+    return move_to(ed, line_number_start(ed));
+}
+
+// To the start of the next number, or to the end of the line when there is
+// none (readline's Alt-F stops at a word's end instead).
+edit word_right(edited_line& ed)
+{
+    return move_to(ed, line_next_number(ed));
+}
+
+// Takes line[from..to) out into the kill buffer, joined to what the kill
+// before took. A kill of nothing leaves the buffer as it is, and a run of
+// kills still running.
+edit kill_range(edited_line& ed, undo_ring& ring, kill_buffer& killed, editor_steps& steps, std::size_t from,
+                std::size_t to, bool backward)
+{
+    if (from == to) {
+        steps.doing = steps.did;
+        return edit::unchanged;
+    }
+    steps.doing = editor_step::kill;
+    kill_buffer_take(killed, ed, from, to, backward, steps.did == editor_step::kill);
+    erase(ed, ring, from, to);
+    return edit::changed;
+}
+
+edit kill_to_start(edited_line& ed, undo_ring& ring, kill_buffer& killed, editor_steps& steps)
+{
+    return kill_range(ed, ring, killed, steps, 0, ed.cursor, true);
+}
+
+edit kill_to_end(edited_line& ed, undo_ring& ring, kill_buffer& killed, editor_steps& steps)
+{
+    return kill_range(ed, ring, killed, steps, ed.cursor, ed.len, false);
+}
+
+edit kill_word(edited_line& ed, undo_ring& ring, kill_buffer& killed, editor_steps& steps)
+{
+    return kill_range(ed, ring, killed, steps, line_number_start(ed), ed.cursor, true);
 }
 
 // What was killed, put in before the cursor; nothing of it when it does not
 // all fit.
-edit yank(line_editor& ed)
+edit yank(edited_line& ed, undo_ring& ring, editor_steps& steps, const kill_buffer& killed)
 {
-    edit done = insert_bytes(ed, reinterpret_cast<const unsigned char*>(ed.killed), ed.killed_len,
+    edit done = insert_bytes(ed, ring, steps, reinterpret_cast<const unsigned char*>(killed.text), killed.len,
                              editor_step::other);
-    if (done == edit::changed && ed.killed_overflowed)
+    if (done == edit::changed && killed.overflowed)
         ed.overflowed = true;
     return done;
 }
 
-edit history_step(line_editor& ed, int step)
+edit history_step(edited_line& ed, undo_ring& ring, line_history& history, int step)
 {
-    int to = ed.history_at + step;
-    if (to < 0 || to > ed.remembered)
+    if (!history_can_walk(history, ed, step))
         return edit::unchanged;
-    before_change(ed, editor_step::other);
-    if (ed.history_at == ed.remembered) {
-        std::memcpy(ed.typed, ed.line, ed.len);
-        ed.typed_len = ed.len;
-        ed.typed_overflowed = ed.overflowed;
-    }
-    ed.history_at = to;
-    if (to == ed.remembered) {
-        load(ed, ed.typed, ed.typed_len);
-        ed.overflowed = ed.typed_overflowed;
-    } else {
-        load(ed, ed.history[to], ed.history_len[to]);
-        ed.overflowed = false; // a line remembered fitted
-    }
+    undo_keep(ring, ed);
+    history_walk(history, ed, step);
     return edit::changed;
 }
 
@@ -286,13 +363,13 @@ bool terminal_key(line_editor& ed, unsigned char byte, edit& done)
 {
     const editing_keys& k = ed.keys;
     if (k.erase != 0 && byte == k.erase)
-        done = backspace(ed);
+        done = backspace(ed, ed.undo);
     else if (k.kill != 0 && byte == k.kill)
-        done = kill_to_start(ed);
+        done = kill_to_start(ed, ed.undo, ed.killed, ed.steps);
     else if (k.word_erase != 0 && byte == k.word_erase)
-        done = kill_word(ed);
+        done = kill_word(ed, ed.undo, ed.killed, ed.steps);
     else if (k.end_of_file != 0 && byte == k.end_of_file)
-        done = ed.len == 0 ? edit::end_of_input : delete_here(ed);
+        done = ed.len == 0 ? edit::end_of_input : delete_here(ed, ed.undo);
     else
         return false;
     return true;
@@ -307,7 +384,7 @@ edit control(line_editor& ed, unsigned char byte)
         return done;
     switch (byte) {
     case '\t': // a blank, as between numbers in a file
-        return insert_bytes(ed, blank, 1, editor_step::typing);
+        return insert_bytes(ed, ed.undo, ed.steps, blank, 1, editor_step::typing);
     case 0x01: // Ctrl-A
         return move_to(ed, 0);
     case 0x05: // Ctrl-E
@@ -318,23 +395,23 @@ edit control(line_editor& ed, unsigned char byte)
         return move_right(ed);
     case 0x08: // Ctrl-H, and Backspace on some terminals
     case 0x7F: // Backspace
-        return backspace(ed);
+        return backspace(ed, ed.undo);
     case 0x04: // Ctrl-D, when it is not the end-of-file character
-        return delete_here(ed);
+        return delete_here(ed, ed.undo);
     case 0x15: // Ctrl-U
-        return kill_to_start(ed);
+        return kill_to_start(ed, ed.undo, ed.killed, ed.steps);
     case 0x0B: // Ctrl-K
-        return kill_to_end(ed);
+        return kill_to_end(ed, ed.undo, ed.killed, ed.steps);
     case 0x17: // Ctrl-W
-        return kill_word(ed);
+        return kill_word(ed, ed.undo, ed.killed, ed.steps);
     case 0x19: // Ctrl-Y
-        return yank(ed);
+        return yank(ed, ed.undo, ed.steps, ed.killed);
     case 0x10: // Ctrl-P, as Up
-        return history_step(ed, -1);
+        return history_step(ed, ed.undo, ed.history, -1);
     case 0x0E: // Ctrl-N, as Down
-        return history_step(ed, +1);
+        return history_step(ed, ed.undo, ed.history, +1);
     case 0x1F: // Ctrl-_
-        return undo(ed);
+        return undo(ed, ed.undo);
     case 0x0C: // Ctrl-L: the screen written again, by whoever draws it
         return edit::redraw;
     case 0x18: // Ctrl-X, and the key after it
@@ -367,7 +444,7 @@ edit pasted_key(line_editor& ed, const unsigned char* bytes, std::size_t len)
             break;
         }
     }
-    edit e = insert_bytes(ed, bytes, len, editor_step::pasting);
+    edit e = insert_bytes(ed, ed.undo, ed.steps, bytes, len, editor_step::pasting);
     if (e != edit::full)
         return e;
     ed.overflowed = true;
@@ -379,7 +456,7 @@ edit pasted_key(line_editor& ed, const unsigned char* bytes, std::size_t len)
 edit after_ctrl_x(line_editor& ed, key_kind kind, const unsigned char* bytes)
 {
     if (kind == key_kind::control && bytes[0] == 0x15)
-        return undo(ed);
+        return undo(ed, ed.undo);
     return edit::unchanged;
 }
 
@@ -394,7 +471,7 @@ edit typed_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::
         return done;
     switch (kind) {
     case key_kind::character:
-        return insert(ed, bytes, len);
+        return insert(ed, ed.undo, ed.steps, bytes, len);
     case key_kind::control:
         return control(ed, bytes[0]);
     case key_kind::left:
@@ -406,11 +483,11 @@ edit typed_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::
     case key_kind::end:
         return move_to(ed, ed.len);
     case key_kind::remove:
-        return delete_here(ed);
+        return delete_here(ed, ed.undo);
     case key_kind::up:
-        return history_step(ed, -1);
+        return history_step(ed, ed.undo, ed.history, -1);
     case key_kind::down:
-        return history_step(ed, +1);
+        return history_step(ed, ed.undo, ed.history, +1);
     case key_kind::word_left:
         return word_left(ed);
     case key_kind::word_right:
@@ -437,18 +514,15 @@ void editor_start(line_editor& ed)
     ed.len = 0;
     ed.cursor = 0;
     ed.overflowed = false;
-    ed.history_at = ed.remembered;
-    ed.typed_len = 0;
-    ed.typed_overflowed = false;
-    ed.did = editor_step::other;
-    ed.undo_oldest = 0;
-    ed.undo_count = 0;
+    history_start(ed.history, ed);
+    ed.steps.did = editor_step::other;
+    undo_clear(ed.undo);
     ed.prefix = false;
 }
 
 edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std::size_t len, bool pasted)
 {
-    ed.doing = editor_step::other;
+    ed.steps.doing = editor_step::other;
     edit done = edit::unchanged;
     if (pasted) {
         ed.prefix = false; // pasted text is text, never the key after a Ctrl-X
@@ -459,32 +533,13 @@ edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std:
         if (ed.len == 0)
             ed.overflowed = false; // nothing is left of the text that did not fit
     }
-    ed.did = ed.doing;
+    ed.steps.did = ed.steps.doing;
     return done;
 }
 
 void editor_remember(line_editor& ed)
 {
-    if (ed.len == 0 || ed.overflowed)
-        return;
-    if (ed.remembered > 0) {
-        int last = ed.remembered - 1;
-        if (ed.history_len[last] == ed.len && std::memcmp(ed.history[last], ed.line, ed.len) == 0)
-            return; // the same line again is remembered once
-    }
-    if (ed.remembered == history_capacity) { // the oldest makes room
-        std::memmove(ed.history[0], ed.history[1], sizeof ed.history - sizeof ed.history[0]);
-        std::memmove(ed.history_len, ed.history_len + 1, sizeof ed.history_len - sizeof ed.history_len[0]);
-        --ed.remembered;
-    }
-    std::memcpy(ed.history[ed.remembered], ed.line, ed.len);
-    ed.history_len[ed.remembered] = ed.len;
-    ++ed.remembered;
-}
-
-character editor_character(const line_editor& ed, std::size_t at)
-{
-    return character_at(ed.utf8, ed.line + at, ed.len - at);
+    history_remember(ed.history, ed);
 }
 
 std::string_view editor_text(const line_editor& ed)

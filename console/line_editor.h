@@ -1,8 +1,9 @@
 // The line editor at the number prompts, as a pure state machine: keys go in,
 // the line and its cursor change. Drawing it is line_display's; reading the
-// keys and writing the drawing is editing's. Fixed arrays only: the line, the
-// lines entered earlier in the run, the text killed last, and the line as it
-// was before each of its last changes.
+// keys and writing the drawing is editing's. It is made of small records,
+// each with the functions that own it: the line, the lines entered earlier in
+// the run, the text killed last, and the line as it was before each of its
+// last changes. Fixed arrays only.
 #pragma once
 
 #include "console/characters.h"
@@ -14,8 +15,111 @@
 namespace vectores {
 
 constexpr std::size_t line_capacity = 1024; // bytes of one line
-constexpr int history_capacity = 16;        // lines remembered
-constexpr int undo_capacity = 16;           // changes Ctrl-_ takes back
+
+// The line being edited, and its cursor.
+struct edited_line {
+    bool utf8 = true; // the line's bytes are UTF-8, else the locale's charset
+    char line[line_capacity];
+    std::size_t len = 0, cursor = 0; // bytes; the cursor stands before line[cursor]
+    int history_at = 0;              // which line of the history it is (see line_history)
+
+    // Pasted text did not fit the line: it is refused whole, and never
+    // remembered. Over once nothing of that text is left: the line emptied,
+    // or another one shown in its place.
+    bool overflowed = false;
+};
+
+// The character that starts at line[at].
+character editor_character(const edited_line& ed, std::size_t at);
+
+// The line made of `len` bytes from `from`, the cursor at its end.
+void line_load(edited_line& ed, const char* from, std::size_t len);
+
+// Where the character before line[before] starts.
+std::size_t line_previous_start(const edited_line& ed, std::size_t before);
+
+// Where the number before the cursor starts, or the one it is in; where the
+// next one starts, or the line's end when there is none. A number is a run
+// of anything but blanks.
+std::size_t line_number_start(const edited_line& ed);
+std::size_t line_next_number(const edited_line& ed);
+
+// line[from..to) taken out; `len` bytes put in before the cursor, which
+// then stands behind them. Either way the cursor never stays inside a
+// character that the bytes put side by side make.
+void line_erase(edited_line& ed, std::size_t from, std::size_t to);
+void line_insert(edited_line& ed, const unsigned char* bytes, std::size_t len);
+
+constexpr int undo_capacity = 16; // changes Ctrl-_ takes back
+
+// The line as it was before a change: what undo brings back.
+struct editor_snapshot {
+    char line[line_capacity];
+    std::size_t len = 0, cursor = 0;
+    int history_at = 0; // which line of the history it was, or the one being typed
+    bool overflowed = false;
+};
+
+// The line before each of its last changes at this prompt, oldest first,
+// from snapshots[oldest] on, in a ring: when it is full, the oldest make
+// room.
+struct undo_ring {
+    editor_snapshot snapshots[undo_capacity];
+    int oldest = 0, count = 0;
+};
+
+// Nothing to take back: a new line.
+void undo_clear(undo_ring& ring);
+
+// Keeps the line as it is, before a change.
+void undo_keep(undo_ring& ring, const edited_line& ed);
+
+// The line as it was before its last change kept, brought back; false when
+// none is kept.
+bool undo_take_back(undo_ring& ring, edited_line& ed);
+
+// What Ctrl-U, Ctrl-K and Ctrl-W (and the terminal's kill and word-erase
+// characters) took last, for Ctrl-Y: kills one after another are one text,
+// in the order it had in the line. Kept for the whole run. Taken from an
+// overflowed line, it may hold some of the text that did not fit, and
+// brings that back with it.
+struct kill_buffer {
+    char text[line_capacity];
+    std::size_t len = 0;
+    bool overflowed = false;
+};
+
+// Takes in line[from..to) (from < to): after the kill before, when `joined`,
+// before or after what that one took, as the two stood in the line
+// (`backward`: this one stood before); else in place of it.
+void kill_buffer_take(kill_buffer& killed, const edited_line& ed, std::size_t from, std::size_t to,
+                      bool backward, bool joined);
+
+constexpr int history_capacity = 16; // lines remembered
+
+// The lines entered, oldest first, and the walk through them with Up and
+// Down: a line's history_at says which of them it holds, `remembered` for
+// the line being typed, kept in `typed` while an earlier one is there.
+struct line_history {
+    char lines[history_capacity][line_capacity];
+    std::size_t line_len[history_capacity] = {};
+    int remembered = 0;
+    char typed[line_capacity];
+    std::size_t typed_len = 0;
+    bool typed_overflowed = false;
+};
+
+// A new line to type: the walk stands on it.
+void history_start(line_history& history, edited_line& ed);
+
+// Whether there is a line `step` lines on from the one in `ed`; that line
+// put in its place.
+bool history_can_walk(const line_history& history, const edited_line& ed, int step);
+void history_walk(line_history& history, edited_line& ed, int step);
+
+// Remembers the line just ended: an empty or overflowed one is not, nor one
+// that is the last remembered again.
+void history_remember(line_history& history, const edited_line& ed);
 
 // The terminal's own editing characters, as the user set them (stty); 0 for
 // one that is switched off.
@@ -29,54 +133,21 @@ struct editing_keys {
 // part of the same change, for undo.
 enum class editor_step : unsigned char { other, kill, typing, pasting };
 
-// The line as it was before a change: what undo brings back.
-struct editor_snapshot {
-    char line[line_capacity];
-    std::size_t len = 0, cursor = 0;
-    int history_at = 0; // which line of the history it was, or the one being typed
-    bool overflowed = false;
-};
-
-struct line_editor {
-    bool utf8 = true; // the line's bytes are UTF-8, else the locale's charset
-    editing_keys keys;
-    char line[line_capacity];
-    std::size_t len = 0, cursor = 0; // bytes; the cursor stands before line[cursor]
-
-    // The lines entered, oldest first, and where Up and Down have got to:
-    // `history_at` says which of them is in the line: `remembered` for the
-    // line being typed, kept in `typed` while an earlier one is there.
-    char history[history_capacity][line_capacity];
-    std::size_t history_len[history_capacity] = {};
-    int remembered = 0, history_at = 0;
-    char typed[line_capacity];
-    std::size_t typed_len = 0;
-    bool typed_overflowed = false;
-
-    // Pasted text did not fit the line: it is refused whole, and never
-    // remembered. Over once nothing of that text is left: the line emptied,
-    // or another one shown in its place.
-    bool overflowed = false;
-    bool after_cr = false; // a pasted CR ended the last line: a LF behind it is part of that end
-
-    // What Ctrl-U, Ctrl-K and Ctrl-W (and the terminal's kill and word-erase
-    // characters) took last, for Ctrl-Y: kills one after another are one
-    // text, in the order it had in the line. Kept for the whole run. Taken
-    // from an overflowed line, it may hold some of the text that did not
-    // fit, and brings that back with it.
-    char killed[line_capacity];
-    std::size_t killed_len = 0;
-    bool killed_overflowed = false;
-
+struct editor_steps {
     editor_step did = editor_step::other;   // the key before this one
     editor_step doing = editor_step::other; // this one, while it is taken
+};
 
-    // The line before each of its last changes at this prompt, oldest
-    // first, from undo[undo_oldest] on, in a ring: when it is full, the
-    // oldest make room.
-    editor_snapshot undo[undo_capacity];
-    int undo_oldest = 0, undo_count = 0;
-    bool prefix = false; // Ctrl-X came: the next key is read with it
+// The editor is its line first: whatever reads or draws the line takes the
+// editor as the line it holds. The rest it keeps beside it.
+struct line_editor : edited_line {
+    editing_keys keys;
+    line_history history;
+    kill_buffer killed;
+    undo_ring undo;
+    editor_steps steps;
+    bool after_cr = false; // a pasted CR ended the last line: a LF behind it is part of that end
+    bool prefix = false;   // Ctrl-X came: the next key is read with it
 };
 
 // What a key did to the line. `full`: a typed key, or the text Ctrl-Y puts
@@ -106,9 +177,6 @@ edit editor_key(line_editor& ed, key_kind kind, const unsigned char* bytes, std:
 // Remembers the line just ended, for Up and Down: an empty or overflowed
 // one is not.
 void editor_remember(line_editor& ed);
-
-// The character that starts at line[at].
-character editor_character(const line_editor& ed, std::size_t at);
 
 // The line's bytes as they stand, and whether pasted text did not fit in
 // it: an overflowed line is refused whole, whatever it holds.

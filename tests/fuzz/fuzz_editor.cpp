@@ -528,18 +528,18 @@ void in_bounds(const line_editor& ed)
     check(ed.cursor <= ed.len);
     check(ed.cursor == ed.len ||
           !inside_a_character(reinterpret_cast<const unsigned char*>(ed.line), ed.len, ed.cursor));
-    check(ed.killed_len <= line_capacity);
-    check(ed.remembered >= 0 && ed.remembered <= history_capacity);
-    check(ed.history_at >= 0 && ed.history_at <= ed.remembered);
-    for (int i = 0; i < ed.remembered; ++i)
-        check(ed.history_len[i] > 0 && ed.history_len[i] <= line_capacity);
-    check(ed.typed_len <= line_capacity);
-    check(ed.undo_count >= 0 && ed.undo_count <= undo_capacity);
-    check(ed.undo_oldest >= 0 && ed.undo_oldest < undo_capacity);
-    for (int i = 0; i < ed.undo_count; ++i) {
-        const editor_snapshot& s = ed.undo[(ed.undo_oldest + i) % undo_capacity];
+    check(ed.killed.len <= line_capacity);
+    check(ed.history.remembered >= 0 && ed.history.remembered <= history_capacity);
+    check(ed.history_at >= 0 && ed.history_at <= ed.history.remembered);
+    for (int i = 0; i < ed.history.remembered; ++i)
+        check(ed.history.line_len[i] > 0 && ed.history.line_len[i] <= line_capacity);
+    check(ed.history.typed_len <= line_capacity);
+    check(ed.undo.count >= 0 && ed.undo.count <= undo_capacity);
+    check(ed.undo.oldest >= 0 && ed.undo.oldest < undo_capacity);
+    for (int i = 0; i < ed.undo.count; ++i) {
+        const editor_snapshot& s = ed.undo.snapshots[(ed.undo.oldest + i) % undo_capacity];
         check(s.len <= line_capacity && s.cursor <= s.len);
-        check(s.history_at >= 0 && s.history_at <= ed.remembered);
+        check(s.history_at >= 0 && s.history_at <= ed.history.remembered);
     }
 }
 
@@ -549,24 +549,26 @@ void same_as_the_model(const line_editor& ed)
     check(ed.len == m.line.size() && std::memcmp(ed.line, m.line.data(), ed.len) == 0);
     check(ed.cursor == m.cursor);
     check(ed.overflowed == m.overflowed);
-    check(ed.killed_len == m.killed.size() && std::memcmp(ed.killed, m.killed.data(), ed.killed_len) == 0);
-    check(ed.killed_overflowed == m.killed_overflowed);
-    check(ed.remembered == static_cast<int>(m.history.size()));
+    check(ed.killed.len == m.killed.size() &&
+          std::memcmp(ed.killed.text, m.killed.data(), ed.killed.len) == 0);
+    check(ed.killed.overflowed == m.killed_overflowed);
+    check(ed.history.remembered == static_cast<int>(m.history.size()));
     check(ed.history_at == m.shown);
-    check(ed.undo_count == static_cast<int>(m.ring.size()));
+    check(ed.undo.count == static_cast<int>(m.ring.size()));
     check(ed.prefix == m.prefix);
-    if (m.shown < ed.remembered)
-        check(ed.typed_len == m.typed.size() && std::memcmp(ed.typed, m.typed.data(), ed.typed_len) == 0 &&
-              ed.typed_overflowed == m.typed_overflowed);
+    if (m.shown < ed.history.remembered)
+        check(ed.history.typed_len == m.typed.size() &&
+              std::memcmp(ed.history.typed, m.typed.data(), ed.history.typed_len) == 0 &&
+              ed.history.typed_overflowed == m.typed_overflowed);
 }
 
 // (d)
 void history_as_the_model(const line_editor& ed)
 {
-    check(ed.remembered == static_cast<int>(m.history.size()));
+    check(ed.history.remembered == static_cast<int>(m.history.size()));
     for (std::size_t i = 0; i < m.history.size(); ++i)
-        check(ed.history_len[i] == m.history[i].size() &&
-              std::memcmp(ed.history[i], m.history[i].data(), ed.history_len[i]) == 0);
+        check(ed.history.line_len[i] == m.history[i].size() &&
+              std::memcmp(ed.history.lines[i], m.history[i].data(), ed.history.line_len[i]) == 0);
 }
 
 edit typed_control(line_editor& ed, unsigned char byte)
@@ -610,11 +612,11 @@ void undo_all_on_a_copy()
     }
     if (m.changes == kept) { // every change taken back: the prompt's empty line
         check(probe.len == 0 && probe.cursor == 0 && !probe.overflowed);
-        check(probe.history_at == probe.remembered);
+        check(probe.history_at == probe.history.remembered);
     }
     std::string before = line_of(probe);
     check(undo_key(probe) == edit::unchanged);
-    check(line_of(probe) == before && probe.undo_count == 0);
+    check(line_of(probe) == before && probe.undo.count == 0);
 }
 
 // (f)
@@ -623,7 +625,7 @@ void walk_the_history_on_a_copy()
     if (m.prefix)
         return;
     probe = editor;
-    int remembered = probe.remembered;
+    int remembered = probe.history.remembered;
     const unsigned char none = 0;
     auto up = [&] { return editor_key(probe, key_kind::up, &none, 0, false); };
     auto down = [&] { return editor_key(probe, key_kind::down, &none, 0, false); };

@@ -2,35 +2,20 @@
 // the line and its cursor change. Drawing it is line_display's; reading the
 // keys and writing the drawing is editing's. It is made of small records,
 // each with the functions that own it: the line (edited_line), the lines
-// entered earlier in the run, the text killed last, and the line as it was
-// before each of its last changes (undo_ring). Fixed arrays only.
+// entered earlier in the run, the text killed last (kill_buffer), and the
+// line as it was before each of its last changes (undo_ring). Fixed arrays
+// only.
 #pragma once
 
 #include "console/edited_line.h"
 #include "console/keystroke.h"
+#include "console/kill_buffer.h"
 #include "console/undo_ring.h"
 
 #include <cstddef>
 #include <string_view>
 
 namespace vectores {
-
-// What Ctrl-U, Ctrl-K and Ctrl-W (and the terminal's kill and word-erase
-// characters) took last, for Ctrl-Y: kills one after another are one text,
-// in the order it had in the line. Kept for the whole run. Taken from an
-// overflowed line, it may hold some of the text that did not fit, and
-// brings that back with it.
-struct kill_buffer {
-    char text[line_capacity];
-    std::size_t len = 0;
-    bool overflowed = false;
-};
-
-// Takes in line[from..to) (from < to): after the kill before, when `joined`,
-// before or after what that one took, as the two stood in the line
-// (`backward`: this one stood before); else in place of it.
-void kill_buffer_take(kill_buffer& killed, const edited_line& ed, std::size_t from, std::size_t to,
-                      bool backward, bool joined);
 
 constexpr int history_capacity = 16; // lines remembered
 

@@ -2,46 +2,21 @@
 // the line and its cursor change. Drawing it is line_display's; reading the
 // keys and writing the drawing is editing's. It is made of small records,
 // each with the functions that own it: the line (edited_line), the lines
-// entered earlier in the run, the text killed last (kill_buffer), and the
-// line as it was before each of its last changes (undo_ring). Fixed arrays
-// only.
+// entered earlier in the run (line_history), the text killed last
+// (kill_buffer), and the line as it was before each of its last changes
+// (undo_ring). Fixed arrays only.
 #pragma once
 
 #include "console/edited_line.h"
 #include "console/keystroke.h"
 #include "console/kill_buffer.h"
+#include "console/line_history.h"
 #include "console/undo_ring.h"
 
 #include <cstddef>
 #include <string_view>
 
 namespace vectores {
-
-constexpr int history_capacity = 16; // lines remembered
-
-// The lines entered, oldest first, and the walk through them with Up and
-// Down: a line's history_at says which of them it holds, `remembered` for
-// the line being typed, kept in `typed` while an earlier one is there.
-struct line_history {
-    char lines[history_capacity][line_capacity];
-    std::size_t line_len[history_capacity] = {};
-    int remembered = 0;
-    char typed[line_capacity];
-    std::size_t typed_len = 0;
-    bool typed_overflowed = false;
-};
-
-// A new line to type: the walk stands on it.
-void history_start(line_history& history, edited_line& ed);
-
-// Whether there is a line `step` lines on from the one in `ed`; that line
-// put in its place.
-bool history_can_walk(const line_history& history, const edited_line& ed, int step);
-void history_walk(line_history& history, edited_line& ed, int step);
-
-// Remembers the line just ended: an empty or overflowed one is not, nor one
-// that is the last remembered again.
-void history_remember(line_history& history, const edited_line& ed);
 
 // The terminal's own editing characters, as the user set them (stty); 0 for
 // one that is switched off.

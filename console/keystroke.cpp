@@ -55,6 +55,56 @@ void note_parameter(keystroke& key, unsigned char byte)
         key.numbers = (key.numbers == 0 ? 1 : key.numbers) + 1;
     }
 }
+
+// What an escape sequence with its final byte come is: CSI (ESC [ ...) or
+// SS3 (ESC O x).
+key_kind sequence_kind(const keystroke& key)
+{
+    // ESC [ 1 ; 5 D is Ctrl-Left; any other modifier makes no key of the editor's.
+    bool ctrl = key.numbers == 2 && key.number == 1 && key.modifier == 5;
+    if (ctrl && key.last == 'D')
+        return key_kind::word_left;
+    if (ctrl && key.last == 'C')
+        return key_kind::word_right;
+    bool plain = key.numbers == 0 || (key.numbers == 1 && key.number == 1);
+    switch (key.last) {
+    case 'A':
+        return plain ? key_kind::up : key_kind::other;
+    case 'B':
+        return plain ? key_kind::down : key_kind::other;
+    case 'C':
+        return plain ? key_kind::right : key_kind::other;
+    case 'D':
+        return plain ? key_kind::left : key_kind::other;
+    case 'H':
+        return plain ? key_kind::home : key_kind::other;
+    case 'F':
+        return plain ? key_kind::end : key_kind::other;
+    case 'P': // st's Delete outside keypad-transmit mode, ESC [ P; ESC O P is F1
+        return key.state == csi && key.numbers == 0 ? key_kind::remove : key_kind::other;
+    case '~':
+        if (key.state != csi || key.numbers != 1)
+            return key_kind::other;
+        switch (key.number) {
+        case 1:
+        case 7:
+            return key_kind::home;
+        case 4:
+        case 8:
+            return key_kind::end;
+        case 3:
+            return key_kind::remove;
+        case 200:
+            return key_kind::paste_begin;
+        case 201:
+            return key_kind::paste_end;
+        default:
+            return key_kind::other;
+        }
+    default:
+        return key_kind::other;
+    }
+}
 } // namespace
 
 int keystroke_feed(keystroke& key, unsigned char byte)
@@ -166,53 +216,9 @@ key_kind keystroke_kind(const keystroke& key)
             return key_kind::word_left;
         if (key.last == 'c')
             return key_kind::word_right;
-        break;
+        return sequence_kind(key);
     case csi:
-        break;
-    default:
-        return key_kind::other;
-    }
-    // ESC [ 1 ; 5 D is Ctrl-Left; any other modifier makes no key of the editor's.
-    bool ctrl = key.numbers == 2 && key.number == 1 && key.modifier == 5;
-    if (ctrl && key.last == 'D')
-        return key_kind::word_left;
-    if (ctrl && key.last == 'C')
-        return key_kind::word_right;
-    bool plain = key.numbers == 0 || (key.numbers == 1 && key.number == 1);
-    switch (key.last) {
-    case 'A':
-        return plain ? key_kind::up : key_kind::other;
-    case 'B':
-        return plain ? key_kind::down : key_kind::other;
-    case 'C':
-        return plain ? key_kind::right : key_kind::other;
-    case 'D':
-        return plain ? key_kind::left : key_kind::other;
-    case 'H':
-        return plain ? key_kind::home : key_kind::other;
-    case 'F':
-        return plain ? key_kind::end : key_kind::other;
-    case 'P': // st's Delete outside keypad-transmit mode, ESC [ P; ESC O P is F1
-        return key.state == csi && key.numbers == 0 ? key_kind::remove : key_kind::other;
-    case '~':
-        if (key.state != csi || key.numbers != 1)
-            return key_kind::other;
-        switch (key.number) {
-        case 1:
-        case 7:
-            return key_kind::home;
-        case 4:
-        case 8:
-            return key_kind::end;
-        case 3:
-            return key_kind::remove;
-        case 200:
-            return key_kind::paste_begin;
-        case 201:
-            return key_kind::paste_end;
-        default:
-            return key_kind::other;
-        }
+        return sequence_kind(key);
     default:
         return key_kind::other;
     }

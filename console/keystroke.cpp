@@ -56,54 +56,54 @@ void note_parameter(keystroke& key, unsigned char byte)
     }
 }
 
+// The final bytes of CSI and SS3 that are the editor's keys: plain (no
+// parameter, or 1), or with Ctrl (ESC [ 1 ; 5 D is Ctrl-Left). Any other
+// modifier makes no key of the editor's.
+struct final_key {
+    unsigned char last;
+    key_kind plain, ctrl;
+};
+constexpr final_key finals[] = {
+    {'A', key_kind::up, key_kind::other},         {'B', key_kind::down, key_kind::other},
+    {'C', key_kind::right, key_kind::word_right}, {'D', key_kind::left, key_kind::word_left},
+    {'H', key_kind::home, key_kind::other},       {'F', key_kind::end, key_kind::other},
+};
+
+// The numbers of ESC [ n ~ that are the editor's keys, or a paste's marks.
+struct numbered_key {
+    int number;
+    key_kind kind;
+};
+constexpr numbered_key tilde_numbers[] = {
+    {1, key_kind::home},          // Home on the Linux console, in tmux and in screen
+    {7, key_kind::home},          // and in rxvt
+    {4, key_kind::end},           // End on the Linux console, in tmux and in screen
+    {8, key_kind::end},           // and in rxvt
+    {3, key_kind::remove},        // Delete
+    {200, key_kind::paste_begin}, // a paste's start mark
+    {201, key_kind::paste_end},   // and its end mark
+};
+
 // What an escape sequence with its final byte come is: CSI (ESC [ ...) or
 // SS3 (ESC O x).
 key_kind sequence_kind(const keystroke& key)
 {
-    // ESC [ 1 ; 5 D is Ctrl-Left; any other modifier makes no key of the editor's.
-    bool ctrl = key.numbers == 2 && key.number == 1 && key.modifier == 5;
-    if (ctrl && key.last == 'D')
-        return key_kind::word_left;
-    if (ctrl && key.last == 'C')
-        return key_kind::word_right;
-    bool plain = key.numbers == 0 || (key.numbers == 1 && key.number == 1);
-    switch (key.last) {
-    case 'A':
-        return plain ? key_kind::up : key_kind::other;
-    case 'B':
-        return plain ? key_kind::down : key_kind::other;
-    case 'C':
-        return plain ? key_kind::right : key_kind::other;
-    case 'D':
-        return plain ? key_kind::left : key_kind::other;
-    case 'H':
-        return plain ? key_kind::home : key_kind::other;
-    case 'F':
-        return plain ? key_kind::end : key_kind::other;
-    case 'P': // st's Delete outside keypad-transmit mode, ESC [ P; ESC O P is F1
-        return key.state == csi && key.numbers == 0 ? key_kind::remove : key_kind::other;
-    case '~':
+    if (key.last == '~') {
         if (key.state != csi || key.numbers != 1)
             return key_kind::other;
-        switch (key.number) {
-        case 1:
-        case 7:
-            return key_kind::home;
-        case 4:
-        case 8:
-            return key_kind::end;
-        case 3:
-            return key_kind::remove;
-        case 200:
-            return key_kind::paste_begin;
-        case 201:
-            return key_kind::paste_end;
-        default:
-            return key_kind::other;
-        }
-    default:
+        for (const numbered_key& k : tilde_numbers)
+            if (k.number == key.number)
+                return k.kind;
         return key_kind::other;
     }
+    if (key.last == 'P') // st's Delete outside keypad-transmit mode, ESC [ P; ESC O P is F1
+        return key.state == csi && key.numbers == 0 ? key_kind::remove : key_kind::other;
+    bool plain = key.numbers == 0 || (key.numbers == 1 && key.number == 1);
+    bool ctrl = key.numbers == 2 && key.number == 1 && key.modifier == 5;
+    for (const final_key& k : finals)
+        if (k.last == key.last)
+            return plain ? k.plain : ctrl ? k.ctrl : key_kind::other;
+    return key_kind::other;
 }
 } // namespace
 

@@ -56,6 +56,94 @@ void note_parameter(keystroke& key, unsigned char byte)
     }
 }
 
+// A step for each state of the decoder, on the byte it has just kept: 0
+// when the keystroke is complete, -1 when it was over before that byte, or
+// how long to wait for the next one.
+
+// A byte of a character of the locale's charset.
+int locale_byte(keystroke& key, unsigned char byte)
+{
+    char c = static_cast<char>(byte);
+    std::size_t n = std::mbrtowc(nullptr, &c, 1, &key.mb);
+    if (n == static_cast<std::size_t>(-2))
+        return inside_sequence_ms;
+    if (n != static_cast<std::size_t>(-1)) {
+        key.state = mb_whole;
+        return 0;
+    }
+    if (key.len == 1) {
+        key.state = mb_none;
+        return 0;
+    }
+    --key.len; // the character was cut short: this byte starts the next keystroke
+    return -1;
+}
+
+// The keystroke's first byte: an ESC, a byte of its own, or the first of a
+// character.
+int first_byte(keystroke& key, unsigned char byte)
+{
+    if (byte == 0x1B) {
+        key.state = escape;
+        return after_escape_ms;
+    }
+    if (byte < 0x80)
+        return 0;
+    if (key.utf8) {
+        std::size_t n = utf8_length(byte);
+        key.pending = n == 0 ? 0 : static_cast<int>(n) - 1;
+        key.state = utf8_tail;
+        return key.pending > 0 ? inside_sequence_ms : 0;
+    }
+    key.state = multibyte;
+    return locale_byte(key, byte);
+}
+
+// A byte after the first of a UTF-8 character.
+int utf8_byte(keystroke& key, unsigned char byte)
+{
+    if (!utf8_continuation(byte)) {
+        --key.len; // the character was cut short: this byte starts the next keystroke
+        return -1;
+    }
+    return --key.pending == 0 ? 0 : inside_sequence_ms;
+}
+
+// The byte after an ESC.
+int after_escape(keystroke& key, unsigned char byte)
+{
+    if (byte == '[') {
+        key.state = csi_first;
+        return inside_csi_ms;
+    }
+    if (byte == 'O') {
+        key.state = ss3;
+        return inside_sequence_ms;
+    }
+    return 0;
+}
+
+// A byte of a CSI sequence: a parameter, or its final byte.
+int csi_byte(keystroke& key, unsigned char byte)
+{
+    if (byte >= 0x20 && byte <= 0x3F && key.len < longest_sequence) {
+        note_parameter(key, byte);
+        return inside_csi_ms;
+    }
+    return 0;
+}
+
+// The byte after ESC [, which may start the Linux console's ESC [ [ x.
+int csi_first_byte(keystroke& key, unsigned char byte)
+{
+    if (byte == '[') {
+        key.state = linux_console;
+        return inside_csi_ms;
+    }
+    key.state = csi;
+    return csi_byte(key, byte);
+}
+
 // The final bytes of CSI and SS3 that are the editor's keys: plain (no
 // parameter, or 1), or with Ctrl (ESC [ 1 ; 5 D is Ctrl-Left). Any other
 // modifier makes no key of the editor's.
@@ -105,6 +193,7 @@ key_kind sequence_kind(const keystroke& key)
             return plain ? k.plain : ctrl ? k.ctrl : key_kind::other;
     return key_kind::other;
 }
+
 } // namespace
 
 int keystroke_feed(keystroke& key, unsigned char byte)
@@ -114,65 +203,17 @@ int keystroke_feed(keystroke& key, unsigned char byte)
     keep(key, byte);
     switch (key.state) {
     case start:
-        if (byte == 0x1B) {
-            key.state = escape;
-            return after_escape_ms;
-        }
-        if (byte < 0x80)
-            return 0;
-        if (key.utf8) {
-            std::size_t n = utf8_length(byte);
-            key.pending = n == 0 ? 0 : static_cast<int>(n) - 1;
-            key.state = utf8_tail;
-            return key.pending > 0 ? inside_sequence_ms : 0;
-        }
-        key.state = multibyte;
-        [[fallthrough]];
-    case multibyte: {
-        char c = static_cast<char>(byte);
-        std::size_t n = std::mbrtowc(nullptr, &c, 1, &key.mb);
-        if (n == static_cast<std::size_t>(-2))
-            return inside_sequence_ms;
-        if (n != static_cast<std::size_t>(-1)) {
-            key.state = mb_whole;
-            return 0;
-        }
-        if (key.len == 1) {
-            key.state = mb_none;
-            return 0;
-        }
-        --key.len; // the character was cut short: this byte starts the next keystroke
-        return -1;
-    }
+        return first_byte(key, byte);
+    case multibyte:
+        return locale_byte(key, byte);
     case utf8_tail:
-        if (!utf8_continuation(byte)) {
-            --key.len; // the character was cut short: this byte starts the next keystroke
-            return -1;
-        }
-        return --key.pending == 0 ? 0 : inside_sequence_ms;
+        return utf8_byte(key, byte);
     case escape:
-        if (byte == '[') {
-            key.state = csi_first;
-            return inside_csi_ms;
-        }
-        if (byte == 'O') {
-            key.state = ss3;
-            return inside_sequence_ms;
-        }
-        return 0;
+        return after_escape(key, byte);
     case csi_first:
-        if (byte == '[') {
-            key.state = linux_console;
-            return inside_csi_ms;
-        }
-        key.state = csi;
-        [[fallthrough]];
+        return csi_first_byte(key, byte);
     case csi:
-        if (byte >= 0x20 && byte <= 0x3F && key.len < longest_sequence) {
-            note_parameter(key, byte);
-            return inside_csi_ms;
-        }
-        return 0;
+        return csi_byte(key, byte);
     default: // ss3, linux_console: one byte more
         return 0;
     }

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <optional>
 
 namespace vectores {
 
@@ -239,6 +240,46 @@ key_kind pasted_kind(const unsigned char* bytes, std::size_t len)
     return key_kind::character;
 }
 
+// The editor's next key in the paste at the front of the queue, `taken`
+// counting the bytes it takes: one character of its text, or not ready.
+// Nothing when the paste is over with no more of it: the keys after it are
+// typed ones.
+std::optional<queue_answer> next_in_paste(key_queue& q, bool& waited_out, std::size_t& taken, input_key& out)
+{
+    // Nothing more came in a quiet second: the paste is over, and what is
+    // queued of it (a part of an end mark, of a character) is its last text.
+    if (waited_out) {
+        waited_out = false;
+        if (q.queued == 0) {
+            q.in_paste = false;
+            return std::nullopt;
+        }
+        end_paste_here(q);
+    }
+    std::size_t mark = q.queued == 0 ? 0 : end_mark_at(q, 0);
+    if (mark == end_mark_len) {
+        take(q, 0, mark);
+        taken += mark;
+        q.in_paste = false;
+        return std::nullopt;
+    }
+    std::size_t len = q.queued == 0 || mark > 0 ? 0 : pasted_character(q);
+    if (len == 0)
+        return queue_answer{false, paste_quiet_ms, 0, taken, 0};
+    out.kind = pasted_kind(q.bytes, len);
+    out.pasted = true;
+    out.len = len;
+    std::memcpy(out.bytes, q.bytes, len);
+    take(q, 0, len);
+    taken += len;
+    if (end_mark_at(q, 0) == end_mark_len) { // the paste's end, taken with its last character
+        take(q, 0, end_mark_len);
+        taken += end_mark_len;
+        q.in_paste = false;
+    }
+    return queue_answer{true, 0, 0, taken, 0};
+}
+
 } // namespace
 
 void key_queue_open(key_queue& q, unsigned char* store, std::size_t size, std::size_t spare, bool utf8)
@@ -364,39 +405,9 @@ queue_answer key_queue_next(key_queue& q, bool waited_out, input_key& out)
     std::size_t taken = 0;
     for (;;) {
         if (q.in_paste) {
-            // Nothing more came in a quiet second: the paste is over, and
-            // what is queued of it (a part of an end mark, of a character)
-            // is its last text.
-            if (waited_out) {
-                waited_out = false;
-                if (q.queued == 0) {
-                    q.in_paste = false;
-                    continue;
-                }
-                end_paste_here(q);
-            }
-            std::size_t mark = q.queued == 0 ? 0 : end_mark_at(q, 0);
-            if (mark == end_mark_len) {
-                take(q, 0, mark);
-                taken += mark;
-                q.in_paste = false;
-                continue;
-            }
-            std::size_t len = q.queued == 0 || mark > 0 ? 0 : pasted_character(q);
-            if (len == 0)
-                return {false, paste_quiet_ms, 0, taken, 0};
-            out.kind = pasted_kind(q.bytes, len);
-            out.pasted = true;
-            out.len = len;
-            std::memcpy(out.bytes, q.bytes, len);
-            take(q, 0, len);
-            taken += len;
-            if (end_mark_at(q, 0) == end_mark_len) { // the paste's end, taken with its last character
-                take(q, 0, end_mark_len);
-                taken += end_mark_len;
-                q.in_paste = false;
-            }
-            return {true, 0, 0, taken, 0};
+            std::optional<queue_answer> pasted = next_in_paste(q, waited_out, taken, out);
+            if (pasted)
+                return *pasted;
         }
         keystroke key;
         int wait = -1;

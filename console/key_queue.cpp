@@ -171,6 +171,18 @@ void cut_closed_paste(key_queue& q)
     q.cut = true;
 }
 
+// A pause's walk started afresh, from the front: inside a paste when the
+// front is pasted text.
+void start_walk(key_queue& q)
+{
+    q.walking = true;
+    q.walked = 0;
+    q.walk_in_paste = q.in_paste;
+    q.paste_mark = no_mark;
+    q.paste_text = q.line_end = 0;
+    q.mark_part = 0;
+}
+
 // The walk from where it stands over the pasted text it meets, to the first
 // byte that is no paste's: true when it stands there, false when it came to
 // the end of the queue inside a paste.
@@ -350,14 +362,8 @@ queue_answer key_queue_pause(key_queue& q, bool waited_out)
         end_paste_here(q);
         waited_out = false;
     }
-    if (!q.walking) {
-        q.walking = true;
-        q.walked = 0;
-        q.walk_in_paste = q.in_paste;
-        q.paste_mark = no_mark;
-        q.paste_text = q.line_end = 0;
-        q.mark_part = 0;
-    }
+    if (!q.walking)
+        start_walk(q);
     for (;;) {
         if (!walk_pastes(q, waited_out)) {
             if (q.queued >= q.kept && !q.dropping)

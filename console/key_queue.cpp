@@ -277,7 +277,7 @@ std::optional<queue_answer> next_in_paste(key_queue& q, bool& waited_out, std::s
     }
     std::size_t len = q.queued == 0 || mark > 0 ? 0 : pasted_character(q);
     if (len == 0)
-        return queue_answer{false, paste_quiet_ms, 0, taken, 0};
+        return queue_answer{.ready = false, .wait_ms = paste_quiet_ms, .taken = taken};
     out.kind = pasted_kind(q.bytes, len);
     out.pasted = true;
     out.len = len;
@@ -289,7 +289,7 @@ std::optional<queue_answer> next_in_paste(key_queue& q, bool& waited_out, std::s
         taken += end_mark_len;
         q.in_paste = false;
     }
-    return queue_answer{true, 0, 0, taken, 0};
+    return queue_answer{.ready = true, .taken = taken};
 }
 
 } // namespace
@@ -368,14 +368,14 @@ queue_answer key_queue_pause(key_queue& q, bool waited_out)
         if (!walk_pastes(q, waited_out)) {
             if (q.queued >= q.kept && !q.dropping)
                 cut_paste(q);
-            return {false, paste_quiet_ms, 0, 0, 0};
+            return {.ready = false, .wait_ms = paste_quiet_ms};
         }
         keystroke key;
         int wait = -1;
         if (q.dropping) // what comes is the cut paste's, up to its end
-            return {false, paste_quiet_ms, 0, 0, 0};
+            return {.ready = false, .wait_ms = paste_quiet_ms};
         if (!decode(q, q.walked, waited_out, key, wait))
-            return {false, wait, 0, 0, 1};
+            return {.ready = false, .wait_ms = wait, .most = 1};
         waited_out = false;
         key_kind kind = keystroke_kind(key);
         if (kind == key_kind::paste_begin) {
@@ -398,7 +398,7 @@ queue_answer key_queue_pause(key_queue& q, bool waited_out)
         }
         std::size_t at = q.walked;
         take(q, at, key.len);
-        return {true, 0, at, key.len, 0, key.bytes[0]};
+        return {.ready = true, .taken_at = at, .taken = key.len, .first = key.bytes[0]};
     }
 }
 
@@ -418,7 +418,7 @@ queue_answer key_queue_next(key_queue& q, bool waited_out, input_key& out)
         keystroke key;
         int wait = -1;
         if (!decode(q, 0, waited_out, key, wait))
-            return {false, q.dropping ? paste_quiet_ms : wait, 0, taken, 0};
+            return {.ready = false, .wait_ms = q.dropping ? paste_quiet_ms : wait, .taken = taken};
         key_kind kind = keystroke_kind(key);
         take(q, 0, key.len);
         taken += key.len;
@@ -431,7 +431,7 @@ queue_answer key_queue_next(key_queue& q, bool waited_out, input_key& out)
         out.pasted = false;
         out.len = key.len < sizeof out.bytes ? key.len : sizeof out.bytes;
         std::memcpy(out.bytes, key.bytes, out.len);
-        return {true, 0, 0, taken, 0};
+        return {.ready = true, .taken = taken};
     }
 }
 

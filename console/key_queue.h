@@ -94,9 +94,9 @@ bool key_queue_was_cut(key_queue& q);
 // again, saying whether that wait ran out. The bytes taken out of the queue
 // by this request: `taken` of them from `taken_at` on.
 struct queue_answer {
-    bool ready;
-    int wait_ms;
-    std::size_t taken_at, taken;
+    bool ready = false;
+    int wait_ms = 0;
+    std::size_t taken_at = 0, taken = 0;
     std::size_t most = 0;
     unsigned char first = 0; // a pause's keystroke: its first byte
 };

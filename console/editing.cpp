@@ -8,6 +8,7 @@
 #include "console/terminal.h"
 
 #include <cstring>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -160,15 +161,16 @@ std::size_t line_ended(line_at_the_prompt& at, char* to, std::size_t room)
     output_line_ended_by_user(o);
     flush(o);
     editor_remember(ed);
-    if (ed.overflowed) {
+    if (editor_overflowed(ed)) {
         // Pasted text longer than a line can be: the line is refused whole,
         // as the number reader refuses a line that starts with no number.
         static const char refused[] = "?\n";
         std::memcpy(to, refused, sizeof refused - 1);
         return sizeof refused - 1;
     }
-    std::size_t len = ed.len < room ? ed.len : room - 1;
-    std::memcpy(to, ed.line, len);
+    std::string_view line = editor_text(ed);
+    std::size_t len = line.size() < room ? line.size() : room - 1;
+    std::memcpy(to, line.data(), len);
     to[len] = '\n';
     return len + 1;
 }

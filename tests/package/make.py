@@ -36,7 +36,7 @@ def test_manual(program, source, build):
         text = f.read()
     sections = [s.strip('"') for s in re.findall(r"^\.SH (.*)$", text, re.M)]
     expected = ["NOMBRE", "SINOPSIS", "DESCRIPCIÓN", "OPCIONES", "ESTADO DE SALIDA", "ENTORNO", "ARCHIVOS",
-                "EJEMPLOS", "AUTORES", "INFORMAR DE ERRORES", "VÉASE TAMBIÉN"]
+                "FALLOS", "EJEMPLOS", "AUTORES", "INFORMAR DE ERRORES", "VÉASE TAMBIÉN"]
     if sections != expected:
         raise Failure(f"sections {sections}, expected {expected}")
 

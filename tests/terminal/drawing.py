@@ -25,7 +25,7 @@ sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from term import HEIGHT, ScreenError, quoted  # noqa: E402
 from program import LENGTH, ELEMENT_REFUSAL, Run, from_the_prompt, headings, wrapped  # noqa: E402
-from emulators import Emulated  # noqa: E402
+from pyte_terminal import Emulated  # noqa: E402
 from driver import on_each, start  # noqa: E402
 
 HOME, RIGHT = b"\x1b[H", b"\x1b[C"

@@ -12,9 +12,9 @@ The three backends, each a small adapter over the tests' own code:
           after, how it ended: `d.native` is the Run). Its screen is read
           by capture-pane; the bytes the program writes only through
           pipe-pane, from record() on.
-  "pyte"  emulators.Emulated: the program on a pseudo-terminal of the
-          test's own, every byte fed to pyte, which keeps its rows on a
-          resize. Screen, cursor and bytes, all from the first one. With
+  "pyte"  pyte_terminal.Emulated: the program on a pseudo-terminal of
+          the test's own, every byte fed to pyte, which keeps its rows on
+          a resize. Screen, cursor and bytes, all from the first one. With
           jobs=True, the program is a job of the test's own job-control
           shell, which never reads the terminal.
   "pty"   terminals.Pty: the same pseudo-terminal read raw. Bytes only: it
@@ -40,7 +40,7 @@ import time
 
 from term import DEADLINE, ScreenError, quoted
 from program import Run
-from emulators import Emulated
+from pyte_terminal import Emulated
 from terminals import Pty
 
 KINDS = ("tmux", "pyte", "pty")
@@ -343,7 +343,7 @@ class PseudoTerminal(Driver):
 
 
 class PyteDriver(PseudoTerminal):
-    """emulators.Emulated: pyte's screen, any size. A screen made narrower
+    """pyte_terminal.Emulated: pyte's screen, any size. A screen made narrower
     keeps its rows, cut at the right; one made lower loses first the rows
     below the cursor, as tmux and xterm do, and only then rows at the top
     (pyte alone would drop them from the top, the cursor's text with them)."""

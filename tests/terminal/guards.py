@@ -25,7 +25,8 @@ from script_runner import run_tests  # noqa: E402
 from term import ScreenError  # noqa: E402
 from program import (LENGTH, P1, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, union_screen,  # noqa: E402
                      from_the_prompt, headings, at_end, wrapped)
-from emulators import Emulated, stopped_with_12_on_the_line  # noqa: E402
+from pyte_terminal import Emulated  # noqa: E402
+from emulators import stopped_with_12_on_the_line  # noqa: E402
 from terminals import Pty  # noqa: E402
 from pastes import (CUT, at_the_length_prompt, pasted_at_the_pause_after_vector_1, wait_until_all_read,  # noqa: E402
                     waits_for_its_key)

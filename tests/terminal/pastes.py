@@ -22,7 +22,7 @@ from script_runner import run_tests  # noqa: E402
 from term import HEIGHT, ScreenError, quoted  # noqa: E402
 from program import (LENGTH, P1, P2, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, Shell, headings, union_screen,  # noqa: E402
                      intersection_screen, addition_screen, at_end, wrapped)
-from emulators import Emulated  # noqa: E402
+from pyte_terminal import Emulated  # noqa: E402
 from driver import BRACKETS, start  # noqa: E402
 
 CUT = "(El texto pegado no cabe entero: se guardan sus líneas hasta 68 KiB y se descarta el resto.)"

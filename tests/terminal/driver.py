@@ -17,7 +17,7 @@ The three backends, each a small adapter over the tests' own code:
           a resize. Screen, cursor and bytes, all from the first one. With
           jobs=True, the program is a job of the test's own job-control
           shell, which never reads the terminal.
-  "pty"   terminals.Pty: the same pseudo-terminal read raw. Bytes only: it
+  "pty"   raw_pty.Pty: the same pseudo-terminal read raw. Bytes only: it
           has no screen (use "pyte" for the same bytes drawn).
 
 Keys go by tmux's names (Enter, Left, C-c, BSpace...); on the pseudo-
@@ -41,7 +41,7 @@ import time
 from term import DEADLINE, ScreenError, quoted
 from program import Run
 from pyte_terminal import Emulated
-from terminals import Pty
+from raw_pty import Pty
 
 KINDS = ("tmux", "pyte", "pty")
 TICK = 0.05
@@ -405,7 +405,7 @@ def environment(env):
 
 
 class PtyDriver(PseudoTerminal):
-    """terminals.Pty: the bytes the program writes, at the moment it writes
+    """raw_pty.Pty: the bytes the program writes, at the moment it writes
     them, and nothing drawn: rows() and cursor() are faults of the test.
     TERMINFO in env goes to Pty as its own; the rest of env is added to the
     test's environment, which the program inherits."""

@@ -27,7 +27,7 @@ from program import (LENGTH, P1, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, union_scr
                      from_the_prompt, headings, at_end, wrapped)
 from pyte_terminal import Emulated  # noqa: E402
 from emulators import stopped_with_12_on_the_line  # noqa: E402
-from terminals import Pty  # noqa: E402
+from raw_pty import Pty  # noqa: E402
 from pastes import (CUT, at_the_length_prompt, pasted_at_the_pause_after_vector_1, wait_until_all_read,  # noqa: E402
                     waits_for_its_key)
 from drawing import widened_test  # noqa: E402

@@ -18,7 +18,7 @@ import tarfile
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from package_tests import Failure, run_tests, version_of_cmake  # noqa: E402
+from package_tests import Failure, make_environment, run_tests, version_of_cmake  # noqa: E402
 
 # The environment of a machine where Python writes its bytecode, as it does
 # by default: whoever runs the tests may have turned that off for themselves.
@@ -27,7 +27,8 @@ BYTECODE_ON = {k: v for k, v in os.environ.items() if k not in ("PYTHONDONTWRITE
 
 def make(source, *args, env=None, umask=None):
     return subprocess.run(["make", "-C", source, "--no-print-directory", *args], capture_output=True, text=True,
-                          env=env, timeout=600, preexec_fn=None if umask is None else lambda: os.umask(umask))
+                          env=make_environment(env), timeout=600,
+                          preexec_fn=None if umask is None else lambda: os.umask(umask))
 
 
 def bytecode(name):

@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from package_tests import Failure, run_tests, version_of_cmake  # noqa: E402
+from package_tests import Failure, make_environment, run_tests, version_of_cmake  # noqa: E402
 
 
 # The manual.
@@ -44,9 +44,8 @@ def test_manual(program, source, build):
 # What make does.
 
 def make(source, *args, env=None):
-    done = subprocess.run(["make", "-C", source, "--no-print-directory", *args], capture_output=True,
-                          text=True, env=env, timeout=600)
-    return done
+    return subprocess.run(["make", "-C", source, "--no-print-directory", *args], capture_output=True,
+                          text=True, env=make_environment(env), timeout=600)
 
 
 # (make's variables, where the program and its manual go under DESTDIR)
@@ -207,13 +206,24 @@ def test_release_stands_alone(program, source, build):
                           f"{done.stderr}")
 
 
+# (how a compiler that fails is given to make build: its command line, and
+#  what the environment adds; MAKEFLAGS as make check CXX=c++ passes it down
+#  to the tests, which must not override theirs)
+FAILING_COMPILER_CASES = [
+    ([], {"CXX": "/bin/false"}),
+    ([], {"CXX": "/bin/false", "MAKEFLAGS": " -- CXX=c++"}),
+    (["CXX=/bin/false"], {"MAKEFLAGS": " -- CXX=c++"}),
+]
+
+
 def test_build_tree_and_jobs(program, source, build):
     """A configure that fails leaves nothing stuck, and make -j2 runs two
     compile steps at once through make's own jobserver, with no warning."""
     with tempfile.TemporaryDirectory() as tree:
-        failed = make(source, "build", "BUILD=" + tree, env=dict(os.environ, CXX="/bin/false"))
-        if failed.returncode == 0:
-            raise Failure("a configure with a compiler that fails succeeded")
+        for variables, given in FAILING_COMPILER_CASES:
+            failed = make(source, "build", "BUILD=" + tree, *variables, env=dict(os.environ, **given))
+            if failed.returncode == 0:
+                raise Failure(f"a configure with a compiler that fails succeeded: {variables} {given}")
         log = os.path.join(tree, "compiles")
         wrapper = os.path.join(tree, "c++")
         with open(wrapper, "w") as f:

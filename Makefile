@@ -43,8 +43,11 @@ INSTALL_PROGRAM = $(INSTALL)
 INSTALL_DATA = $(INSTALL) -m 644
 VERSION := $(shell sed -n 's/^project.vectores VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-BUILD_PACKAGES := g++ cmake make libncurses-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db mandoc tmux python3 \
+# The builds need the compiler that CXX names too (g++ unless told): the
+# package that brings it, found by tools/need-packages --compiler. The tests
+# build with the default compiler as well.
+BUILD_PACKAGES := cmake make libncurses-dev
+TEST_PACKAGES := g++ $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db mandoc tmux python3 \
     locales clang libclang-rt-dev procps util-linux strace bash python3-pyte unicode-data
 # git only where the sources are a work tree: an unpacked release needs none.
 GIT := $(if $(wildcard .git),git)
@@ -63,7 +66,7 @@ PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 all: build
 
 build:
-	@tools/need-packages $(BUILD_PACKAGES)
+	@tools/need-packages --compiler '$(CXX)' $(BUILD_PACKAGES)
 	@tools/configure-tree $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	+cmake --build $(BUILD) $(PARALLEL)
 
@@ -75,7 +78,7 @@ man:
 	man -l man/vectores.1
 
 check:
-	@tools/need-packages $(TEST_PACKAGES)
+	@tools/need-packages --compiler '$(CXX)' $(TEST_PACKAGES)
 	@tools/configure-tree $(CHECK) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVECTORES_WERROR=ON
 	+cmake --build $(CHECK) $(PARALLEL)
 	ctest --test-dir $(CHECK) --output-on-failure --parallel $(JOBS)

@@ -361,6 +361,30 @@ NEED_CASES = [
     # dpkg-query without apt-get: not a machine it can install on.
     ("dpkg_without_apt", ["dpkg-query"], True, ["cmake", "libfoo-dev"], 1,
      ["compruebe que tiene el equivalente de: libfoo-dev", "el equivalente de: cmake"], []),
+    # The compiler CXX names, by the package that brings it (paths that no
+    # machine has).
+    ("compiler_there", ["dpkg-query", "apt-get", "cmake"], True, ["--compiler", "cmake", "libfoo-dev"], 0, [], []),
+    ("compiler_clang", ["dpkg-query", "apt-get"], True, ["--compiler", "clang++", "libfoo-dev"], 0,
+     ["El compilador clang++ está en el paquete clang", "Faltan los paquetes clang;"],
+     ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends clang"]),
+    ("compiler_of_a_version", ["dpkg-query", "apt-get"], True, ["--compiler", "clang++-16 -stdlib=libc++", "g++"],
+     0, ["El compilador clang++-16 está en el paquete clang-16", "Faltan los paquetes g++ clang-16;"],
+     ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends g++ clang-16"]),
+    ("compiler_gcc_of_a_version", ["dpkg-query", "apt-get"], True, ["--compiler", "g++-13"], 0,
+     ["Faltan los paquetes g++-13;"], ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends g++-13"]),
+    ("compiler_already_asked_for", ["dpkg-query", "apt-get"], True, ["--compiler", "clang++", "clang"], 0,
+     ["Faltan los paquetes clang;"], ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends clang"]),
+    ("compiler_by_its_path", ["dpkg-query", "apt-get"], True, ["--compiler", "/usr/bin/g++-99"], 0,
+     ["El compilador /usr/bin/g++-99 está en el paquete g++-99", "Faltan los paquetes g++-99;"],
+     ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends g++-99"]),
+    ("compiler_in_llvms_folder", ["dpkg-query", "apt-get"], True, ["--compiler", "/usr/lib/llvm-98/bin/clang++"],
+     0, ["El compilador /usr/lib/llvm-98/bin/clang++ está en el paquete clang-98", "Faltan los paquetes clang-98;"],
+     ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends clang-98"]),
+    ("compiler_of_no_package", ["dpkg-query", "apt-get"], True, ["--compiler", "icpx", "libbar-dev"], 1,
+     ["No se encuentra el compilador icpx (CXX) y no se sabe qué paquete lo instala"], []),
+    ("compiler_elsewhere", ["dpkg-query", "apt-get"], True, ["--compiler", "/opt/gcc/bin/g++", "libbar-dev"], 1,
+     ["No se encuentra el compilador /opt/gcc/bin/g++ (CXX) y no se sabe qué paquete lo instala"], []),
+    ("no_compiler_named", ["dpkg-query", "apt-get"], True, ["--compiler", "", "libfoo-dev"], 0, [], []),
 ]
 # What the environment says besides PATH, for the cases named.
 NEED_ENVIRONMENT = {"told_not_to_install": ["NEED_PACKAGES=no"], "told_not_to_install_none_missing": ["NEED_PACKAGES=no"]}

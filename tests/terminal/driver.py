@@ -38,7 +38,7 @@ import struct
 import termios
 import time
 
-from term import DEADLINE, ScreenError, quoted
+from term import DEADLINE, ScreenError, awaited, drawn, quoted
 from program import Run
 from pyte_terminal import Emulated
 from raw_pty import Pty
@@ -99,14 +99,15 @@ class Driver:
         """(rows, columns) of the terminal as the program reads it."""
         raise NotImplementedError
 
-    def dump(self):
-        lines = "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(self.rows()))
-        return (f"--- {self.kind} screen (cursor {self.cursor()}) ---\n{lines}\n--- end of screen ---\n"
-                f"sent: {self.sent[-10:]}")
+    def dump(self, expected=None, cursor=None):
+        """The screen as a failure shows it (term.drawn), and what was sent."""
+        return f"{drawn(self.rows(), self.cursor(), f'{self.kind} screen', expected, cursor)}\nsent: {self.sent[-10:]}"
 
     # Waiting.
 
-    def wait_until(self, check, what, deadline=DEADLINE):
+    def wait_until(self, check, what, deadline=DEADLINE, dump=None):
+        """Waits for check to hold; when the deadline passes, fails with
+        dump(), the screen by default."""
         raise NotImplementedError
 
     def holds(self, check, what, period=0.5):
@@ -131,8 +132,7 @@ class Driver:
                 return False
             return cursor is None or self.cursor() == (cursor[0] - 1, cursor[1] - 1)
 
-        shown = "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(expected))
-        self.wait_until(matches, f"the screen\n{shown}\nwith the cursor at {cursor}", deadline)
+        self.wait_until(matches, awaited(cursor), deadline, lambda: self.dump(expected, cursor))
 
     def wait_for_text(self, text, deadline=DEADLINE):
         """Waits for a row that holds text."""
@@ -234,11 +234,11 @@ class TmuxDriver(Driver):
         finally:
             os.close(fd)
 
-    def dump(self):
-        return self.t.dump()
+    def dump(self, expected=None, cursor=None):
+        return self.t.dump(expected, cursor)
 
-    def wait_until(self, check, what, deadline=DEADLINE):
-        self.t.wait_until(check, f"{what} (tmux)", deadline)
+    def wait_until(self, check, what, deadline=DEADLINE, dump=None):
+        self.t.wait_until(check, f"{what} (tmux)", deadline, dump)
 
     def key(self, name):
         self.t.key(name)
@@ -293,12 +293,12 @@ class PseudoTerminal(Driver):
 
     _idle = _pump
 
-    def wait_until(self, check, what, deadline=DEADLINE):
+    def wait_until(self, check, what, deadline=DEADLINE, dump=None):
         end = time.monotonic() + deadline
         while not check():
             left = end - time.monotonic()
             if left <= 0:
-                raise ScreenError(f"waited {deadline} s for {what} ({self.kind})\n{self.dump()}")
+                raise ScreenError(f"waited {deadline} s for {what} ({self.kind})\n{(dump or self.dump)()}")
             self._pump(min(left, TICK))
 
     def tty_size(self):
@@ -372,8 +372,8 @@ class PyteDriver(PseudoTerminal):
     def written(self):
         return self.native.seen
 
-    def dump(self):
-        return f"{self.native.dump()}\nsent: {self.sent[-10:]}"
+    def dump(self, expected=None, cursor=None):
+        return f"{self.native.dump(expected, cursor)}\nsent: {self.sent[-10:]}"
 
     def resize(self, columns, rows):
         self.sent.append(f"resize to {columns}x{rows}")
@@ -432,7 +432,7 @@ class PtyDriver(PseudoTerminal):
     def written(self):
         return self.native.seen
 
-    def dump(self):
+    def dump(self, expected=None, cursor=None):
         return f"--- pty: the last bytes written ---\n{self.native.seen[-300:]!r}\nsent: {self.sent[-10:]}"
 
     def resize(self, columns, rows):

@@ -13,7 +13,7 @@ import sys
 import termios
 import time
 
-from term import ScreenError
+from term import ScreenError, drawn
 
 try:
     import pyte
@@ -79,9 +79,9 @@ class Emulated:
     def rows(self):
         return [line.rstrip() for line in self.screen.display]
 
-    def dump(self):
-        lines = "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(self.rows()))
-        return f"--- screen (cursor {self.screen.cursor.x}, {self.screen.cursor.y}) ---\n{lines}\n--- end ---"
+    def dump(self, expected=None, cursor=None):
+        """The screen as a failure shows it (term.drawn)."""
+        return drawn(self.rows(), (self.screen.cursor.x, self.screen.cursor.y), "pyte screen", expected, cursor)
 
     def type(self, data):
         os.write(self.fd, data)

@@ -14,6 +14,8 @@ sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from script_runner import run_tests  # noqa: E402
 from program import (LENGTH, P1, LENGTH_REFUSAL, ELEMENT_REFUSAL, Run, headings, union_screen,  # noqa: E402
                      intersection_screen, addition_screen, at_end)
+from driver import start  # noqa: E402
+from term import ScreenError  # noqa: E402
 
 
 def run_example_vectors(r):
@@ -184,6 +186,38 @@ def test_wide_lists_wrap_where_the_terminal_wraps(program):
         for line in union_screen(a, b, a + b):
             screen += [line[i:i + 80] for i in range(0, len(line), 80)] or [""]
         t.wait_for_screen(screen, cursor=at_end(screen))
+
+
+# What a test that waits for a screen shows when the screen does not come.
+
+def test_a_screen_that_differs_shows_where(program):
+    """The screen as it stands, with each row that differs from the one
+    expected marked beside it, and both cursors counted alike, column and
+    row from 1: in the tmux pane of Run and on the driver's pyte screen."""
+    prompt = LENGTH.rstrip()
+    at, wrong_at = (len(LENGTH) + 1, 1), (len(LENGTH) + 2, 2)
+    told = {}
+    with Run(program) as r:
+        r.term.wait_for_screen([prompt], cursor=at)
+        try:
+            r.term.wait_for_screen([prompt, "otra fila"], cursor=wrong_at, deadline=0.3)
+        except ScreenError as e:
+            told["tmux"] = str(e)
+    with start("pyte", program) as d:
+        d.wait_for_screen([prompt], cursor=at)
+        try:
+            d.wait_for_screen([prompt, "otra fila"], cursor=wrong_at, deadline=0.3)
+        except ScreenError as e:
+            told["pyte"] = str(e)
+    wrong = []
+    for kind in ("tmux", "pyte"):
+        lines = told.get(kind, "").split("\n")
+        marked = [line for line in lines if line[:1] in "-+" and line[1:4].lstrip().endswith("|")]
+        said = [f"  1|{prompt}", f"cursor at {at}, expected at {wrong_at}"]
+        if marked != ["- 2|otra fila", "+ 2|"] or not all(any(s in line for line in lines) for s in said):
+            wrong.append(f"{kind}: {told.get(kind, 'no failure')}")
+    if wrong:
+        raise ScreenError("\n".join(wrong))
 
 
 if __name__ == "__main__":

@@ -102,27 +102,28 @@ class Terminal:
     def pane_tty(self):
         return self._tmux("display-message", "-p", "-t", "0", "#{pane_tty}").strip()
 
-    def dump(self):
-        lines = "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(self.screen()))
-        return (f"--- screen (cursor {self.cursor()}) ---\n{lines}\n--- end of screen ---\n"
-                f"keys sent: {self.sent[-10:]}")
+    def dump(self, expected=None, cursor=None):
+        """The screen as a failure shows it (see drawn), and the last keys."""
+        return f"{drawn(self.screen(), self.cursor(), 'screen', expected, cursor)}\nkeys sent: {self.sent[-10:]}"
 
     # Waiting for what the terminal should show.
 
-    def wait_until(self, check, what, deadline=DEADLINE):
+    def wait_until(self, check, what, deadline=DEADLINE, dump=None):
+        """Waits for check to hold; when the deadline passes, fails with
+        dump(), the screen by default."""
         end = time.monotonic() + deadline
         while True:
             if check():
                 return
             if time.monotonic() > end:
-                raise ScreenError(f"waited {deadline} s for {what}\n{self.dump()}")
+                raise ScreenError(f"waited {deadline} s for {what}\n{(dump or self.dump)()}")
             time.sleep(0.05)
 
     def wait_for(self, text):
         """Waits for a line that holds text."""
         self.wait_until(lambda: any(text in line for line in self.screen()), repr(text))
 
-    def wait_for_screen(self, expected, cursor=None):
+    def wait_for_screen(self, expected, cursor=None, deadline=DEADLINE):
         """Waits for the screen to start with the expected lines, every line
         after them empty, and the cursor, given as 1-based (column, line)
         with column 1 the first, to be there."""
@@ -133,8 +134,7 @@ class Terminal:
                 return False
             return cursor is None or self.cursor() == (cursor[0] - 1, cursor[1] - 1)
 
-        shown = "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(expected))
-        self.wait_until(matches, f"the screen\n{shown}\nwith the cursor at {cursor}")
+        self.wait_until(matches, awaited(cursor), deadline, lambda: self.dump(want, cursor))
 
     def wait_for_end(self):
         self.wait_until(self.dead, "the program to end")
@@ -191,3 +191,33 @@ class Terminal:
 
 def quoted(path):
     return shlex.quote(str(path))
+
+
+def awaited(cursor):
+    """What a wait for a screen waited for, as its failure says it."""
+    return "the screen marked below" + ("" if cursor is None else f", with the cursor at {tuple(cursor)}")
+
+
+def drawn(rows, at, title, expected=None, cursor=None):
+    """The rows of a screen as a failure shows them, numbered from 1, and
+    the cursor, which the terminals give 0-based, as (column, row) from 1,
+    as the tests write it. With the rows expected (and the cursor), each
+    row that differs is shown twice: "-" as it was expected, "+" as it is."""
+    column_row = (at[0] + 1, at[1] + 1)
+    if expected is None:
+        lines = [f"{i + 1:2}|{line}" for i, line in enumerate(rows)]
+        return f"--- {title} (cursor at {column_row}) ---\n" + "\n".join(lines) + "\n--- end of screen ---"
+    lines, differ = [], []
+    for i, line in enumerate(rows):
+        want = expected[i] if i < len(expected) else ""
+        if line == want:
+            lines.append(f" {i + 1:2}|{line}")
+        else:
+            differ.append(str(i + 1))
+            lines += [f"-{i + 1:2}|{want}", f"+{i + 1:2}|{line}"]
+    for i in range(len(rows), len(expected)):  # rows expected below the screen's last
+        differ.append(str(i + 1))
+        lines.append(f"-{i + 1:2}|{expected[i]}")
+    where = f"cursor at {column_row}" + ("" if cursor is None else f", expected at {tuple(cursor)}")
+    rows_differ = f"rows that differ: {', '.join(differ) or 'none'} (- expected, + shown)"
+    return f"--- {title}, {where}; {rows_differ} ---\n" + "\n".join(lines) + "\n--- end of screen ---"

@@ -149,33 +149,53 @@ def test_releases_take_no_bytecode(program, source, build):
 
 # What make installcheck says when the installed program fails.
 
+# The first transcript that installcheck gives the program, and a program
+# that writes what it expects with the changes of sed's script $1.
+FIRST = "tests/transcript/empty_input.out"
+CHANGED = "#!/bin/sh\nsed '{}' {{source}}/" + FIRST + "\n"
+
 # (what stands where the program is installed (None: nothing), what the
-#  failure says besides the program's path and the transcript)
+#  failure says besides the program's path and the transcript, what it does
+#  not say)
 INSTALLCHECK_CASES = [
-    (None, ["exit status 127, expected 0", "No such file or directory"]),
-    ("#!/bin/sh\necho 'vectores: se rompió algo' >&2\nexit 3\n", ["exit status 3", "vectores: se rompió algo"]),
-    ("#!/bin/sh\necho otra cosa\n", ["output differs from empty_input.out"]),
+    (None, ["exit status 127, expected 0", "No such file or directory"], []),
+    ("#!/bin/sh\necho 'vectores: se rompió algo' >&2\nexit 3\n", ["exit status 3", "vectores: se rompió algo"], []),
+    ("#!/bin/sh\necho otra cosa\n", ["output differs from empty_input.out", "+  1|otra cosa"], []),
+    # The lines that differ, by their numbers; bytes only where the text
+    # cannot show them.
+    (CHANGED.format("6s/continuar/seguir/"),
+     ["@@ -3,7 +3,7 @@", "-  6|Presione una tecla para continuar...Ingrese",
+      "+  6|Presione una tecla para seguir...Ingrese", "   7|No debe repetir datos en el vector 2."], ["od -c"]),
+    (CHANGED.format("2s/$/\\r/"),
+     ["-  2|No debe repetir", "+  2|No debe repetir", "the bytes of the lines that differ (od -c)", ".  \\r  \\n"],
+     []),
+    (CHANGED.format("6s/$/ /"), ["+  6|Presione una", "the bytes of the lines that differ (od -c)", ">      \\n"],
+     []),
+    (CHANGED.format("") + "echo otra cosa >&2\n",
+     ["standard error differs from empty_input.err", "-  1|vectores: la entrada terminó", "+  1|otra cosa"], []),
 ]
 
 
 def test_installcheck_names_what_failed(program, source, build):
     """Each failure names the installed program, the transcript it was
-    given, and what the program said on standard error."""
+    given, and what the program said on standard error, or how what it
+    wrote differs from what was expected."""
     wrong = []
-    for script, said in INSTALLCHECK_CASES:
+    for script, said, unsaid in INSTALLCHECK_CASES:
         with tempfile.TemporaryDirectory() as root:
             installed = os.path.join(root, "bin", "vectores")
             if script is not None:
                 os.makedirs(os.path.dirname(installed))
                 with open(installed, "w") as f:
-                    f.write(script)
+                    f.write(script.replace("{source}", source))
                 os.chmod(installed, 0o755)
             # env's own complaint, in English
             done = make(source, "installcheck", "prefix=", "DESTDIR=" + root, env=dict(os.environ, LC_ALL="C"))
             told = done.stdout + done.stderr
             missing = [part for part in [installed, "tests/transcript/empty_input.in", *said] if part not in told]
-            if done.returncode == 0 or missing:
-                wrong.append(f"{script!r}: status {done.returncode}, {missing} not said in:\n{told}")
+            extra = [part for part in unsaid if part in told]
+            if done.returncode == 0 or missing or extra:
+                wrong.append(f"{script!r}: status {done.returncode}, {missing} not said, {extra} said, in:\n{told}")
     if wrong:
         raise Failure("\n".join(wrong))
 

@@ -21,8 +21,10 @@
 #                 on them, installed in a new Debian root (as root)
 # make bench      measures a whole run: instructions, allocations, memory, time
 #                 (LOCALE=... another locale; BASE=<commit> that commit beside)
+# make TAGS       the tags table of the sources, for Emacs, in TAGS
 # make clean      removes what the builds made; make distclean all of build/
-#                 (make mostlyclean is clean, make maintainer-clean distclean)
+#                 (make mostlyclean is clean; make maintainer-clean is
+#                 distclean, and takes TAGS away too)
 #
 # Every target that needs a package installs it, with apt-get (and sudo when
 # not root); NEED_PACKAGES=no installs nothing and names what is missing.
@@ -48,7 +50,7 @@ VERSION := $(shell sed -n 's/^project.vectores VERSION \([0-9.]*\).*/\1/p' CMake
 # build with the default compiler as well.
 BUILD_PACKAGES := cmake make libncurses-dev
 TEST_PACKAGES := g++ $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy groff-base man-db mandoc tmux python3 \
-    locales clang libclang-rt-dev procps util-linux strace bash python3-pyte unicode-data
+    locales clang libclang-rt-dev procps util-linux strace bash python3-pyte unicode-data universal-ctags
 # git only where the sources are a work tree: an unpacked release needs none.
 GIT := $(if $(wildcard .git),git)
 DEB_PACKAGES := build-essential debhelper lintian $(GIT) $(BUILD_PACKAGES)
@@ -60,7 +62,7 @@ JOBS := $(shell nproc)
 PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 
 .PHONY: all build run man check fuzz fuzz-build install install-strip installdirs installcheck uninstall dist deb \
-    autopkgtest bench clean distclean mostlyclean maintainer-clean \
+    autopkgtest bench TAGS clean distclean mostlyclean maintainer-clean \
     info dvi html pdf ps install-info install-dvi install-html install-pdf install-ps
 
 all: build
@@ -162,6 +164,13 @@ bench: build
 autopkgtest:
 	tools/autopkgtest $(BUILD)/autopkgtest $(BUILD)/deb/vectores_$(VERSION)_*.deb $(DEB_TREE)
 
+# Written anew each time, from the sources as they stand: make has no list
+# of them to tell when it is out of date. Debian's universal-ctags is named
+# as it is installed, since ctags may be another program's (Emacs's).
+TAGS:
+	@tools/need-packages universal-ctags
+	ctags-universal -e -R -f TAGS console dialogue results tests tools
+
 # What the builds made; the trees keep their configuration.
 clean:
 	@for tree in $(BUILD) $(CHECK) $(BUILD)/sanitize $(BUILD)/fuzz; do \
@@ -175,7 +184,9 @@ distclean:
 	rm -rf $(BUILD)
 	find tests -name __pycache__ -type d -prune -exec rm -rf {} +
 
-# GNU's other names for them: nothing here is made by a build that clean
-# keeps, nor by special tools that distclean keeps.
+# GNU's other names for them: no build here makes anything that clean would
+# keep, and the one file that distclean keeps and maintainer-clean takes away
+# is the tags table.
 mostlyclean: clean
 maintainer-clean: distclean
+	rm -f TAGS

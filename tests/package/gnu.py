@@ -380,9 +380,10 @@ def build_folder(at, version):
 
 def test_gnu_standard_targets(program, source, build):
     """The documentation targets make and install nothing; installdirs makes
-    the install folders, with no file in them; mostlyclean does what clean
-    does, maintainer-clean what distclean does. make knows each of them as
-    no file's name."""
+    the install folders, with no file in them; TAGS writes the tags table
+    of the sources, for Emacs; mostlyclean does what clean does,
+    maintainer-clean what distclean does and takes the tags table away too.
+    make knows each of them as no file's name."""
     version = version_of_cmake(source)
     wrong = []
     for target in DOCUMENT_TARGETS:
@@ -401,21 +402,37 @@ def test_gnu_standard_targets(program, source, build):
             if done.returncode != 0 or sorted(contents(root)) != folders:
                 wrong.append(f"make installdirs {variables}: status {done.returncode}, made "
                              f"{sorted(contents(root))}, expected {folders}\n{done.stderr}")
-    for target, as_target in (("mostlyclean", "clean"), ("maintainer-clean", "distclean")):
+    with tempfile.TemporaryDirectory() as out:
+        sources = os.path.join(out, "vectores")
+        copy_sources(source, sources)
+        done = make(sources, "TAGS", "BUILD=" + os.path.join(out, "build"))
+        tags = os.path.join(sources, "TAGS")
+        table = open(tags, encoding="latin-1").read() if os.path.exists(tags) else ""
+        if done.returncode != 0 or not table.startswith("\f\n") or "\f\ndialogue/main.cpp," not in table \
+                or "\x7fmain\x01" not in table:
+            wrong.append(f"make TAGS: status {done.returncode}, a table of {len(table)} characters\n{done.stderr}")
+    # In copies of the sources, each with a tags table: maintainer-clean
+    # takes it away, and nothing else but what distclean does.
+    for target, as_target, also in (("mostlyclean", "clean", []), ("maintainer-clean", "distclean", ["TAGS"])):
         left = []
         for name in (target, as_target):
             with tempfile.TemporaryDirectory() as out:
+                sources = os.path.join(out, "vectores")
+                copy_sources(source, sources)
+                open(os.path.join(sources, "TAGS"), "w").close()
                 built = os.path.join(out, "build")
                 build_folder(built, version)
-                done = make(source, name, "BUILD=" + built)
+                done = make(sources, name, "BUILD=" + built)
                 left.append((done.returncode, sorted(contents(out))))
-        if left[0] != left[1] or left[0][0] != 0:
+        kept = [n for n in left[1][1] if n not in ["vectores/" + name for name in also]]
+        if left[0][0] != 0 or left[1][0] != 0 or left[0][1] != kept:
             wrong.append(f"make {target}: status and what is left {left[0]}, make {as_target}: {left[1]}")
     with tempfile.TemporaryDirectory() as out:
         database = make(source, "-pn", "BUILD=" + out, "info").stdout
     phony = re.search(r"^\.PHONY: (.*)$", database, re.M)
     phony = phony.group(1).split() if phony else []
-    not_phony = [t for t in DOCUMENT_TARGETS + ["installdirs", "mostlyclean", "maintainer-clean"] if t not in phony]
+    not_phony = [t for t in DOCUMENT_TARGETS + ["installdirs", "TAGS", "mostlyclean", "maintainer-clean"]
+                 if t not in phony]
     if not_phony:
         wrong.append(f"not in .PHONY: {not_phony}")
     if wrong:

@@ -27,7 +27,8 @@
 #                 distclean, and takes TAGS away too)
 #
 # Every target that needs a package installs it, with apt-get (and sudo when
-# not root); NEED_PACKAGES=no installs nothing and names what is missing.
+# not root), whose output goes to build/apt-get.log; NEED_PACKAGES=no installs
+# nothing and names what is missing.
 BUILD := build
 CHECK := $(BUILD)/check
 FUZZ_SECONDS := 300
@@ -55,6 +56,8 @@ TEST_PACKAGES := g++ $(BUILD_PACKAGES) libgtest-dev clang-format clang-tidy grof
 GIT := $(if $(wildcard .git),git)
 DEB_PACKAGES := build-essential debhelper lintian $(GIT) $(BUILD_PACKAGES)
 DEB_TEST_PACKAGES := libgtest-dev locales python3
+# The packages' installer as every target runs it.
+NEED = tools/need-packages --log $(BUILD)/apt-get.log
 
 # With -jN (or -j) the inner builds share make's jobserver: their recipe
 # lines start with '+'. Without it they use every processor.
@@ -68,7 +71,7 @@ PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 all: build
 
 build:
-	@tools/need-packages --compiler '$(CXX)' $(BUILD_PACKAGES)
+	@$(NEED) --compiler '$(CXX)' $(BUILD_PACKAGES)
 	@tools/configure-tree $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	+cmake --build $(BUILD) $(PARALLEL)
 
@@ -76,11 +79,11 @@ run: build
 	@$(BUILD)/vectores
 
 man:
-	@tools/need-packages man-db groff-base
+	@$(NEED) man-db groff-base
 	man -l man/vectores.1
 
 check:
-	@tools/need-packages --compiler '$(CXX)' $(TEST_PACKAGES)
+	@$(NEED) --compiler '$(CXX)' $(TEST_PACKAGES)
 	@tools/configure-tree $(CHECK) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVECTORES_WERROR=ON
 	+cmake --build $(CHECK) $(PARALLEL)
 	ctest --test-dir $(CHECK) --output-on-failure --parallel $(JOBS)
@@ -93,7 +96,7 @@ check:
 	+$(MAKE) deb DEB_BUILD_OPTIONS=nocheck
 
 fuzz-build:
-	@tools/need-packages $(TEST_PACKAGES)
+	@$(NEED) $(TEST_PACKAGES)
 	@tools/configure-tree $(BUILD)/fuzz --own-compiler -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
 	    -DVECTORES_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DVECTORES_FUZZ=ON
 	+cmake --build $(BUILD)/fuzz $(PARALLEL)
@@ -147,7 +150,7 @@ dist:
 # reads).
 DEB_TREE := $(BUILD)/deb/vectores-$(VERSION)
 deb:
-	@tools/need-packages $(DEB_PACKAGES) $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(DEB_TEST_PACKAGES))
+	@$(NEED) $(DEB_PACKAGES) $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(DEB_TEST_PACKAGES))
 	rm -rf $(BUILD)/deb
 	tools/sources $(BUILD) tree $(DEB_TREE)
 	cd $(DEB_TREE) && env -u MAKEFLAGS -u CC -u CXX -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
@@ -156,7 +159,7 @@ deb:
 	lintian --fail-on error,warning $(BUILD)/deb/vectores_$(VERSION)_*.changes
 
 bench: build
-	@tools/need-packages valgrind time git python3
+	@$(NEED) valgrind time git python3
 	@tools/bench $(BUILD)/vectores "$(LOCALE)" "$(BASE)"
 
 # The package's own tests (debian/tests) on the packages make deb built,
@@ -168,7 +171,7 @@ autopkgtest:
 # of them to tell when it is out of date. Debian's universal-ctags is named
 # as it is installed, since ctags may be another program's (Emacs's).
 TAGS:
-	@tools/need-packages universal-ctags
+	@$(NEED) universal-ctags
 	ctags-universal -e -R -f TAGS console dialogue results tests tools
 
 # What the builds made; the trees keep their configuration.

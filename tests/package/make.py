@@ -330,13 +330,17 @@ FAKE_TOOLS = {
     # The status of each package as the file "statuses" says it, "pkg status".
     "dpkg-query-statuses": '#!/bin/sh\nfor p in "$@"; do :; done\n'
                            'sed -n "s/^$p //p" "$(dirname "$0")/../statuses" | grep . || exit 1\n',
-    "apt-get": '#!/bin/sh\necho "apt-get $*" >> "$(dirname "$0")/../ran"\n',
+    "apt-get": '#!/bin/sh\necho "apt-get $*" >> "$(dirname "$0")/../ran"\necho "Reading package lists..."\n',
+    # One that has no package libbar-dev.
+    "apt-get-fails": '#!/bin/sh\necho "apt-get $*" >> "$(dirname "$0")/../ran"\n[ "$1" = update ] && exit 0\n'
+                     'echo "E: Unable to locate package libbar-dev" >&2\nexit 100\n',
     "sudo": '#!/bin/sh\necho "sudo" >> "$(dirname "$0")/../ran"\nexec "$@"\n',
     "cmake": "#!/bin/sh\n",
 }
 
 # (name, the fake tools there, run as root, packages asked for, exit status,
 #  what stderr says (a part of each line), what was run)
+LOG = ["--log", "build/apt-get.log"]
 NEED_CASES = [
     ("all_there", ["dpkg-query", "apt-get"], True, ["libfoo-dev"], 0, [], []),
     ("tool_on_the_path", ["dpkg-query", "apt-get", "cmake"], True, ["cmake"], 0, [], []),
@@ -346,6 +350,22 @@ NEED_CASES = [
     ("user_with_sudo", ["dpkg-query", "apt-get", "sudo"], False, ["libbar-dev"], 0,
      ["se instalan ahora con: sudo apt-get update && sudo apt-get install -y libbar-dev"],
      ["sudo", "apt-get update -qq", "sudo", "apt-get install -y -qq --no-install-recommends libbar-dev"]),
+    # With a log, as make has it: apt-get's output goes there, and only a
+    # failure shows it, by its end.
+    ("root_installs_with_a_log", ["dpkg-query", "apt-get"], True, [*LOG, "libfoo-dev", "libbar-dev"], 0,
+     ["Faltan los paquetes libbar-dev; se instalan ahora con: apt-get update && apt-get install -y libbar-dev",
+      "lo que escribe apt-get queda en build/apt-get.log", "Instalados los paquetes que faltaban"],
+     ["apt-get update", "apt-get install -y --no-install-recommends libbar-dev"]),
+    ("user_with_sudo_and_a_log", ["dpkg-query", "apt-get", "sudo"], False, [*LOG, "libbar-dev"], 0,
+     ["se instalan ahora con: sudo apt-get update && sudo apt-get install -y libbar-dev",
+      "queda en build/apt-get.log", "Instalados"],
+     ["sudo", "apt-get update", "sudo", "apt-get install -y --no-install-recommends libbar-dev"]),
+    ("install_fails", ["dpkg-query", "apt-get-fails"], True, [*LOG, "libbar-dev"], 100,
+     ["Faltan los paquetes libbar-dev;", "queda en build/apt-get.log", "Lo último que escribió apt-get:",
+      "    == apt-get update && apt-get install -y libbar-dev", "    E: Unable to locate package libbar-dev",
+      "No se pudieron instalar los paquetes libbar-dev: apt-get terminó con el estado 100; todo lo que escribió "
+      "está en build/apt-get.log"],
+     ["apt-get update", "apt-get install -y --no-install-recommends libbar-dev"]),
     ("user_without_sudo", ["dpkg-query", "apt-get"], False, ["libbar-dev"], 1,
      ["Faltan los paquetes libbar-dev; se instalan con: apt-get update && apt-get install -y libbar-dev (como root)"],
      []),
@@ -399,11 +419,11 @@ def test_need_packages(program, source, build):
             os.chmod(machine, 0o777)
             bin_dir = os.path.join(machine, "bin")
             os.mkdir(bin_dir)
-            for tool in ("sh", "id", "grep", "dirname", "sed"):
+            for tool in ("sh", "id", "grep", "dirname", "sed", "mkdir", "tail"):
                 os.symlink(subprocess.run(["sh", "-c", f"command -v {tool}"], capture_output=True,
                                           text=True).stdout.strip(), os.path.join(bin_dir, tool))
             for tool in tools:
-                as_tool = tool.split("-statuses")[0]  # the variant stands in for the tool itself
+                as_tool = tool.replace("-statuses", "").replace("-fails", "")  # a variant stands in for the tool
                 with open(os.path.join(bin_dir, as_tool), "w") as f:
                     f.write(FAKE_TOOLS[tool])
                 os.chmod(os.path.join(bin_dir, as_tool), 0o755)
@@ -421,14 +441,17 @@ def test_need_packages(program, source, build):
             command = ["env", "-i", f"PATH={bin_dir}", *NEED_ENVIRONMENT.get(name, []), "sh", script, *packages]
             if not as_root:
                 command = ["runuser", "-u", "nobody", "--"] + command
-            done = subprocess.run(command, capture_output=True, text=True, timeout=30)
+            done = subprocess.run(command, cwd=machine, capture_output=True, text=True, timeout=30)
             with open(os.path.join(machine, "ran")) as f:
                 got_ran = f.read().splitlines()
             lines = done.stderr.splitlines()
             ok = done.returncode == status and got_ran == ran and len(lines) == len(said) and all(
                 part in line for part, line in zip(said, lines))
+            if "--log" in packages and ran:  # apt-get's output there, and nowhere else
+                log = os.path.join(machine, "build", "apt-get.log")
+                ok = ok and not done.stdout and os.path.exists(log) and "apt-get install" in open(log).read()
             if not ok:
-                wrong.append(f"{name}: status {done.returncode}, said {lines}, ran {got_ran}")
+                wrong.append(f"{name}: status {done.returncode}, said {lines}, wrote {done.stdout!r}, ran {got_ran}")
     if wrong:
         raise Failure("\n".join(wrong))
 

@@ -3,7 +3,8 @@
 # make man        shows the manual page, before the program is installed
 # make check      builds and runs every test in trees of their own: the tests,
 #                 the same tests under the sanitizers, a short fuzzing smoke,
-#                 and the Debian package, checked by lintian
+#                 and the Debian package, checked by lintian; its last line
+#                 says what passed, or which part failed
 # make fuzz       fuzzes for longer (FUZZ_SECONDS each target)
 # make install    installs the program and its manual page (prefix, bindir,
 #                 mandir... as GNU has them, PREFIX for prefix, DESTDIR);
@@ -64,8 +65,8 @@ NEED = tools/need-packages --log $(BUILD)/apt-get.log
 JOBS := $(shell nproc)
 PARALLEL = $(if $(filter -j%,$(MAKEFLAGS)),,--parallel $(JOBS))
 
-.PHONY: all build run man check fuzz fuzz-build install install-strip installdirs installcheck uninstall dist deb \
-    autopkgtest bench TAGS clean distclean mostlyclean maintainer-clean \
+.PHONY: all build run man check check-parts fuzz fuzz-build install install-strip installdirs installcheck uninstall \
+    dist deb autopkgtest bench TAGS clean distclean mostlyclean maintainer-clean \
     info dvi html pdf ps install-info install-dvi install-html install-pdf install-ps
 
 all: build
@@ -82,17 +83,26 @@ man:
 	@$(NEED) man-db groff-base
 	man -l man/vectores.1
 
+# make check runs its parts in a make of their own, so that whichever of them
+# fails, the last line says which, and what; when all pass, it says what ran.
+# The line is read from the log that each tree's ctest writes in the tree.
+CHECK_TREES := $(CHECK) $(BUILD)/sanitize $(BUILD)/fuzz
 check:
 	@$(NEED) --compiler '$(CXX)' $(TEST_PACKAGES)
+	@rm -f $(CHECK_TREES:%=%/ctest.log)
+	+@$(MAKE) --no-print-directory check-parts || { tools/check-summary --failed $(BUILD); exit 1; }
+	@tools/check-summary $(BUILD)
+
+check-parts:
 	@tools/configure-tree $(CHECK) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVECTORES_WERROR=ON
 	+cmake --build $(CHECK) $(PARALLEL)
-	ctest --test-dir $(CHECK) --output-on-failure --parallel $(JOBS)
+	ctest --test-dir $(CHECK) --output-on-failure --parallel $(JOBS) -O $(CHECK)/ctest.log
 	@tools/configure-tree $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVECTORES_WERROR=ON \
 	    -DVECTORES_SANITIZE=ON -DVECTORES_TERMINAL_TESTS=OFF -DVECTORES_LINT_TESTS=OFF
 	+cmake --build $(BUILD)/sanitize $(PARALLEL)
-	ctest --test-dir $(BUILD)/sanitize --output-on-failure --parallel $(JOBS)
+	ctest --test-dir $(BUILD)/sanitize --output-on-failure --parallel $(JOBS) -O $(BUILD)/sanitize/ctest.log
 	+$(MAKE) fuzz-build
-	ctest --test-dir $(BUILD)/fuzz --output-on-failure --parallel $(JOBS)
+	ctest --test-dir $(BUILD)/fuzz --output-on-failure --parallel $(JOBS) -O $(BUILD)/fuzz/ctest.log
 	+$(MAKE) deb DEB_BUILD_OPTIONS=nocheck
 
 fuzz-build:

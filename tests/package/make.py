@@ -291,6 +291,74 @@ def test_configure_tree(program, source, build):
         raise Failure("\n".join(wrong))
 
 
+# tools/check-summary, the last line of make check, on build folders as the
+# parts of make check leave them.
+
+def ctest_log(count, failed=(), skipped=()):
+    """A log of ctest -O: count tests, those named failed or skipped."""
+    text = f"{100 * (count - len(failed)) // count}% tests passed, {len(failed)} tests failed out of {count}\n\n"
+    text += "Total Test time (real) =   2.40 sec\n"
+    if skipped:
+        text += "\nThe following tests did not run:\n" + "".join(f"\t{i:3} - {n} (Skipped)\n"
+                                                             for i, n in enumerate(skipped))
+    if failed:
+        text += "\nThe following tests FAILED:\n" + "".join(f"\t{i:3} - {n} (Failed)\n" for i, n in enumerate(failed))
+        text += "Errors while running CTest\n"
+    return text
+
+
+PASSED_TREES = {"check/.configured": "", "check/ctest.log": ctest_log(545), "sanitize/.configured": "",
+                "sanitize/ctest.log": ctest_log(370), "fuzz/.configured": "", "fuzz/ctest.log": ctest_log(5)}
+DEBS = {"deb/vectores_1.0.0_amd64.changes": "", "deb/vectores_1.0.0_amd64.deb": "",
+        "deb/vectores-dbgsym_1.0.0_amd64.deb": ""}
+
+# (name, the files in build/, whether make check failed, the line)
+SUMMARY_CASES = [
+    ("all_passed", {**PASSED_TREES, "check/ctest.log": ctest_log(545, skipped=["lint.format", "lint.tidy"]),
+                    "sanitize/ctest.log": ctest_log(370, skipped=["package.character_tables"]), **DEBS}, False,
+     "make check: todo correcto: pasaron 543 pruebas en build/check (2 más se omitieron), 369 en build/sanitize "
+     "(1 más se omitió) y 5 de fuzz en build/fuzz, y lintian no encontró errores ni avisos en el paquete "
+     "build/deb/vectores_1.0.0_amd64.deb"),
+    ("one_test_failed", {**PASSED_TREES, "check/ctest.log": ctest_log(545, failed=["terminal.closing_pause"])}, True,
+     "make check: falló 1 de las 545 pruebas de build/check: terminal.closing_pause"),
+    # The output of a failed test, in the log, may hold another ctest's.
+    ("ctest_inside", {**PASSED_TREES, "check/ctest.log": ctest_log(356, failed=["transcript.example"])
+                      + ctest_log(546, failed=["package.release_stands_alone"])}, True,
+     "make check: falló 1 de las 546 pruebas de build/check: package.release_stands_alone"),
+    ("many_failed_later", {**PASSED_TREES, "fuzz/ctest.log": "",
+                           "sanitize/ctest.log": ctest_log(370, failed=[f"unit.t{i}" for i in range(7)])}, True,
+     "make check: fallaron 7 de las 370 pruebas de build/sanitize: unit.t0, unit.t1, unit.t2, unit.t3, unit.t4 "
+     "y 2 más"),
+    ("not_configured", {"check/.configured": "", "check/ctest.log": ctest_log(545)}, True,
+     "make check: no se pudo configurar build/sanitize (el error de CMake está más arriba)"),
+    ("not_compiled", {"check/.configured": ""}, True,
+     "make check: falló la compilación en build/check (el primer error está más arriba)"),
+    ("ctest_itself", {**PASSED_TREES, "fuzz/ctest.log": "No tests were found!!!\n"}, True,
+     "make check: ctest falló en build/fuzz (su error está más arriba)"),
+    ("lintian", {**PASSED_TREES, **DEBS}, True,
+     "make check: lintian encontró errores o avisos en build/deb/vectores_1.0.0_amd64.changes (están más arriba)"),
+    ("no_package", dict(PASSED_TREES), True,
+     "make check: no se pudo hacer el paquete Debian con make deb (el error está más arriba)"),
+]
+
+
+def test_check_summary(program, source, build):
+    wrong = []
+    for name, files, failed, line in SUMMARY_CASES:
+        with tempfile.TemporaryDirectory() as machine:
+            for path, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(machine, "build", path)), exist_ok=True)
+                with open(os.path.join(machine, "build", path), "w") as f:
+                    f.write(text)
+            done = subprocess.run([os.path.join(source, "tools", "check-summary"), *(["--failed"] if failed else []),
+                                   "build"], cwd=machine, capture_output=True, text=True, timeout=30)
+            said = (done.stderr if failed else done.stdout).splitlines()
+            if done.returncode != 0 or said != [line] or (done.stdout if failed else done.stderr):
+                wrong.append(f"{name}: status {done.returncode}, said {done.stdout!r} {done.stderr!r}")
+    if wrong:
+        raise Failure("\n".join(wrong))
+
+
 # The lint runs with the versions the sources are kept clean for, and says
 # that it skipped any other: (what --version says, the status expected; the
 # command run says 3).

@@ -548,8 +548,10 @@ TEST_F(Display, AHeightAloneDrawsNothing)
 // fits, and the display draws nothing. Worse, the row it goes down to next
 // is no longer there: `down` stops on the window's last row, and what it
 // erases there is the line itself, its idea of where the cursor stands one
-// row off from then on. (Off: the display takes such a height for one that
-// changes nothing. Run it with --gtest_also_run_disabled_tests.)
+// row off from then on; Enter then ends a row above the line's last, which
+// keeps its mark, and the next line goes on from it. (Off: the display takes
+// such a height for one that changes nothing. Run it with
+// --gtest_also_run_disabled_tests.)
 TEST_F(Display, DISABLED_AHeightThatCutsTheRowsBelowTheCursorHasTheLineDrawnAgain)
 {
     start(20, "Elemento 1: ", 12, 25, 5); // the line on the window's rows 5 to 7
@@ -565,6 +567,20 @@ TEST_F(Display, DISABLED_AHeightThatCutsTheRowsBelowTheCursorHasTheLineDrawnAgai
     resized(20, 23, keeps_its_rows); // the window's rows 0 to 22
     key(key_kind::remove);
     expect_in_window({"Elemento 1: 1234567"}, {0, 19});
+
+    // Two full rows, the one after them cut, a character erased, Enter: the
+    // line is kept whole and ended on its last row.
+    start(20, "Elemento 1: ", 12, 25, 22); // the line on the window's rows 22 and 23
+    type("1234567890123456789012345678");
+    key(key_kind::left);
+    resized(20, 24, keeps_its_rows); // the window's rows 0 to 23
+    key(key_kind::control, "\x7f");
+    display_finish(d, ed, sink);
+    term->write("Elemento 2: ");
+    std::vector<std::string> shown = term->window();
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
+              (std::vector<std::string>{"Elemento 1: 12345678", "9012345678901234568", "Elemento 2:"}));
+    EXPECT_FALSE(term->wrapped(term->cursor().first - 1)) << "the next line goes on from a row above";
 }
 
 // A burst of resizes that ends at the width it began with: a terminal that

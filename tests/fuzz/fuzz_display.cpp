@@ -14,7 +14,9 @@
 // One fault of the display is known and left out of the check unless built
 // with FUZZ_DISPLAY_KNOWN_FAULTS (a unit test holds it, switched off): a
 // window made shorter that cuts the line's rows below the cursor is not
-// drawn again.
+// drawn again. The drawing after it is a row off, and so is the Enter that
+// ends the line then: the row it ends may be one above the line's last, left
+// marked as going on in the row where the next line starts.
 #include "console/line_display.h"
 #include "console/line_editor.h"
 #include "console/output.h"
@@ -164,6 +166,10 @@ line_editor editor;
 // written again there, or shown in part in the window. The join may stand,
 // and come into the window later.
 bool join_out_of_reach = false;
+// The line before was ended while its rows below the cursor were cut: the
+// row above this line's first may still go on in it, the known fault's
+// doing, not this line's.
+bool joined_by_the_cut = false;
 
 // The screen shows the prompt and the line, the cursor where the line says.
 // The screen's row that holds (or would hold) the line's first row.
@@ -218,7 +224,7 @@ int check_screen(const screen& term, int width)
     for (int r = first + n; r < static_cast<int>(rows.size()); ++r)
         check(rows[static_cast<std::size_t>(r)].empty()); // nothing below
     // Nothing above is joined to the line, as far as the cursor reaches.
-    if (first > top && !join_out_of_reach)
+    if (first > top && !join_out_of_reach && !joined_by_the_cut)
         check(!term.wrapped(first - 1));
     return first;
 }
@@ -378,6 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     term.write(prompt_text);
     prompt_kept();
     join_out_of_reach = false;
+    joined_by_the_cut = false;
     display_start(d, width, prompt, height);
     display_sink sink = screen::sink_for(term);
     sink.text = write_checked;
@@ -459,6 +466,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             term.write(prompt_text);
             prompt_kept();
             join_out_of_reach = false;
+#ifndef FUZZ_DISPLAY_KNOWN_FAULTS
+            joined_by_the_cut = cut;
+#endif
             display_start(d, width, prompt, height);
             cut = false;
         }

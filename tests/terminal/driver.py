@@ -293,6 +293,22 @@ class PseudoTerminal(Driver):
 
     _idle = _pump
 
+    def _write(self, data):
+        """Writes data to the terminal, as the program reads it, and takes
+        what the program writes meanwhile: a long paste must not wait on a
+        program that waits, in its turn, for its own output to be read."""
+        os.set_blocking(self.fd, False)
+        try:
+            while data:
+                try:
+                    data = data[os.write(self.fd, data):]
+                except BlockingIOError:
+                    pass
+                if data:
+                    self._pump(TICK)
+        finally:
+            os.set_blocking(self.fd, True)
+
     def wait_until(self, check, what, deadline=DEADLINE, dump=None):
         end = time.monotonic() + deadline
         while not check():
@@ -324,22 +340,22 @@ class PseudoTerminal(Driver):
             data = name.encode()
         else:
             raise DriverError(f"no bytes known for the key {name!r}")
-        os.write(self.fd, data)
+        self._write(data)
 
     def text(self, text):
         self.sent.append(text)
-        os.write(self.fd, text.replace("\n", "\r").encode())
+        self._write(text.replace("\n", "\r").encode())
 
     def send(self, data):
         self.sent.append(data)
-        os.write(self.fd, data)
+        self._write(data)
 
     def paste(self, text):
         self.sent.append(f"paste {text[:40]!r}" + ("..." if len(text) > 40 else ""))
         data = text.replace("\n", "\r").encode()
         if last_of(self.written(), PASTE_ON, PASTE_OFF):
             data = BRACKETS[0] + data + BRACKETS[1]
-        os.write(self.fd, data)
+        self._write(data)
 
 
 class PyteDriver(PseudoTerminal):

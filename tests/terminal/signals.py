@@ -541,7 +541,7 @@ def hung_up_test(term, kept=False):
                 s.command(f"{term}\"$PY\" \"$L\" status --ignore HUP --outlive HUP --own-group \"$V\"")
                 pid = s.program_pid()
             else:
-                s.command(f"sh -c 'echo $$ > pid; trap \"\" HUP; {term}exec \"$V\"'", makes="pid")
+                s.command(f"sh -c 'echo $$ > pid.new; mv pid.new pid; trap \"\" HUP; {term}exec \"$V\"'", makes="pid")
                 pid = int(s.read("pid"))
             t.wait_for(LENGTH.strip())
             launcher, group, session = parent_group_and_session(pid)
